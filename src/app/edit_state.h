@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace orvandel {
+
+// Research field of an effect; the same index selects the item of a field box.
+using ResearchField = std::int32_t;
+inline constexpr ResearchField kLand = 0;
+inline constexpr ResearchField kNaval = 1;
+inline constexpr ResearchField kInfra = 2;
+inline constexpr ResearchField kTrade = 3;
+
+inline constexpr int kEffectCount = 26;
+
+struct EffectSetting {
+  ResearchField Field = kLand;
+  // Only the low 8 bits reach the image; the full value is kept as edited.
+  std::int32_t Level = 0;
+  std::int32_t SitePos = 0;
+
+  friend bool operator==(const EffectSetting&, const EffectSetting&) = default;
+};
+
+// The one record of a run, owned by the window and passed explicitly.
+struct EditState {
+  QString ExeDir;
+  QByteArray SettingsText;
+  bool Started = false;
+  bool Filling = false;
+  bool ScanFailed = false;
+  bool Layout24 = false;
+  std::array<EffectSetting, kEffectCount> Effects{};
+  // The game executable's bytes; QByteArray keeps a zero byte after the last one.
+  QByteArray Image;
+  std::int32_t ImageSize = 0;
+};
+
+}  // namespace orvandel

@@ -1,0 +1,15 @@
+#include "app/silent_run.h"
+
+#include "image/patch_writer.h"
+#include "settings/settings_reader.h"
+
+namespace orvandel {
+
+bool IsSilentSwitch(const QString& firstArgument) { return firstArgument == kSilentSwitch; }
+
+void RunSilentApply(EditState& state, Reporter& reporter) {
+  LoadSettings(state, kDefaultSettingsName, reporter);
+  ApplySettings(state, kSilentSwitch, reporter);
+}
+
+}  // namespace orvandel

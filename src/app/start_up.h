@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "app/edit_state.h"
+#include "app/reporter.h"
+#include "image/file_fault.h"
+
+namespace orvandel {
+
+inline constexpr char kGameExeReadName[] = "eu2.exe";
+inline constexpr char kGameExeAttributeName[] = "Eu2.exe";
+inline constexpr char kBackupName[] = "EU2.backup.exe";
+
+// The once-only start-up up to the fill: read the game executable from exeDir,
+// make it writable, check its size, scan it and make the one-time backup.
+// Returns true when the program goes on to fill the window; false when it must
+// end (one message has then been shown) or the sequence had already begun.
+bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter,
+                FileFault fault = FileFault::kNone);
+
+}  // namespace orvandel

@@ -1,0 +1,50 @@
+#include "image/patch_writer.h"
+
+#include <QByteArrayView>
+
+#include "app/effect_catalogue.h"
+#include "app/silent_run.h"
+#include "image/scanner.h"
+#include "image/whole_file.h"
+
+namespace orvandel {
+
+std::uint8_t OffsetFromField(const EditState& state, ResearchField field) {
+  switch (field) {
+    case kNaval:
+      return state.Layout24 ? 0x24 : 0x28;
+    case kInfra:
+      return state.Layout24 ? 0x3C : 0x44;
+    case kTrade:
+      return state.Layout24 ? 0x54 : 0x60;
+    default:
+      return 0x0C;
+  }
+}
+
+void EncodeSettings(EditState& state) {
+  for (const int k : EffectCatalogue::WindowOrder()) {
+    const EffectSetting& effect = state.Effects[k];
+    // Only sites the scan found can be written; never bytes outside the image.
+    if (effect.SitePos < 0 || effect.SitePos > state.ImageSize - kSiteLength) continue;
+    const char offset = static_cast<char>(OffsetFromField(state, effect.Field));
+    state.Image[effect.SitePos + 3] = offset;
+    state.Image[effect.SitePos + 6] = offset;
+    state.Image[effect.SitePos + 12] = static_cast<char>(effect.Level & 0xFF);
+  }
+}
+
+bool ApplySettings(EditState& state, const QString& firstArgument, Reporter& reporter,
+                   FileFault fault) {
+  EncodeSettings(state);
+  const QString target = JoinIgnoringCase(state.ExeDir, kGameExeWriteName);
+  if (!WriteImageFile(target, QByteArrayView(state.Image.constData(), state.ImageSize), reporter,
+                      fault)) {
+    reporter.Error("EU2.exe write error!");
+    return false;
+  }
+  if (!IsSilentSwitch(firstArgument)) reporter.Information("EU2.exe modified succesfuly!");
+  return true;
+}
+
+}  // namespace orvandel

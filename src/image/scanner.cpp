@@ -1,0 +1,118 @@
+#include "image/scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace orvandel {
+namespace {
+
+struct TestedByte {
+  int offset;
+  std::uint8_t value;
+};
+
+// mov eax,[ecx+d8] / add ecx,imm8 / call [eax+34h] / cmp eax,imm8
+constexpr std::array<TestedByte, 9> kPattern{{
+    {1, 0x8B}, {2, 0x41}, {4, 0x83}, {5, 0xC1}, {7, 0xFF},
+    {8, 0x50}, {9, 0x34}, {10, 0x83}, {11, 0xF8},
+}};
+
+std::uint8_t ByteAt(const EditState& state, std::int32_t p) {
+  return static_cast<std::uint8_t>(state.Image[p]);
+}
+
+// Which layout an infra or trade byte belongs to: true for 24, false for 28.
+std::optional<bool> LayoutOfNonNavalByte(std::uint8_t b) {
+  if (b == 0x3C || b == 0x54) return true;
+  if (b == 0x44 || b == 0x60) return false;
+  return std::nullopt;
+}
+
+void DecodeSite(EditState& state, int k, std::int32_t p) {
+  EffectSetting& effect = state.Effects[k];
+  effect.SitePos = p;
+  effect.Level = ByteAt(state, p + 12);
+  effect.Field = FieldFromOffset(state, ByteAt(state, p + 3));
+}
+
+}  // namespace
+
+bool IsCheckSiteAt(const EditState& state, std::int32_t p) {
+  if (p < 0 || static_cast<qsizetype>(p) + kSiteLength > state.ImageSize) return false;
+  for (const TestedByte& t : kPattern) {
+    if (ByteAt(state, p + t.offset) != t.value) return false;
+  }
+  return true;
+}
+
+bool ScanCheckSites(EditState& state, Reporter& reporter) {
+  // Jump from one 0x8B opcode to the next: most positions hold none.
+  const char* const base = state.Image.constData();
+  const std::int32_t lastOpcode = std::min(kFirstSearchEnd + 1, state.ImageSize - 1);
+  std::optional<std::int32_t> first;
+  for (std::int32_t at = 1; at <= lastOpcode;) {
+    const void* hit = std::memchr(base + at, 0x8B, static_cast<size_t>(lastOpcode - at + 1));
+    if (hit == nullptr) break;
+    at = static_cast<std::int32_t>(static_cast<const char*>(hit) - base);
+    if (IsCheckSiteAt(state, at - 1)) {
+      first = at - 1;
+      break;
+    }
+    ++at;
+  }
+  if (!first) {
+    reporter.Error(kScanFailedMessage);
+    return false;
+  }
+
+  std::optional<bool> layoutFromOtherBytes;
+  bool sawNavalByte = false;
+  std::int32_t position = *first;
+  for (int k = 0; k < kEffectCount; ++k) {
+    if (k > 0) {
+      position = FindNextSite(state, position, reporter);
+      if (position == 0) return false;
+    }
+    const std::uint8_t offsetByte = ByteAt(state, position + 3);
+    sawNavalByte = sawNavalByte || offsetByte == 0x24 || offsetByte == 0x28;
+    if (const auto layout = LayoutOfNonNavalByte(offsetByte)) layoutFromOtherBytes = layout;
+    DecodeSite(state, k, position);
+  }
+  // Naval bytes decide; without one, the infra and trade bytes tell the layout
+  // just as well, so that an apply keeps the layout the image uses.
+  if (!sawNavalByte && layoutFromOtherBytes) state.Layout24 = *layoutFromOtherBytes;
+  return true;
+}
+
+std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporter) {
+  if (state.ScanFailed) return 0;
+  for (std::int32_t q = prev + kNextSiteMinGap; q <= prev + kNextSiteMaxGap; ++q) {
+    if (IsCheckSiteAt(state, q)) return q;
+  }
+  reporter.Error(kScanFailedMessage);
+  state.ScanFailed = true;
+  return 0;
+}
+
+ResearchField FieldFromOffset(EditState& state, std::uint8_t offsetByte) {
+  switch (offsetByte) {
+    case 0x24:
+      state.Layout24 = true;
+      return kNaval;
+    case 0x28:
+      state.Layout24 = false;
+      return kNaval;
+    case 0x3C:
+    case 0x44:
+      return kInfra;
+    case 0x54:
+    case 0x60:
+      return kTrade;
+    default:
+      return kLand;
+  }
+}
+
+}  // namespace orvandel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/edit_state.h"
+#include "app/reporter.h"
+
+namespace orvandel {
+
+// The smallest game executable the scanner accepts.
+inline constexpr std::int32_t kMinImageSize = 1'000'000;
+// Last position the first search tests.
+inline constexpr std::int32_t kFirstSearchEnd = 500'000;
+// Follow-on searches test prev + 10 .. prev + 100.
+inline constexpr std::int32_t kNextSiteMinGap = 10;
+inline constexpr std::int32_t kNextSiteMaxGap = 100;
+// Bytes of a check site, from its position to its level byte.
+inline constexpr std::int32_t kSiteLength = 13;
+
+inline constexpr char kScanFailedMessage[] =
+    "EU2.exe does not match (only version 1.05 or later is supported)";
+
+// True when the nine tested bytes of a check site stand at position p.
+bool IsCheckSiteAt(const EditState& state, std::int32_t p);
+
+// Finds and decodes the 26 check sites into Effects and sets Layout24.
+// On failure shows one error message and returns false.
+bool ScanCheckSites(EditState& state, Reporter& reporter);
+
+// Position of the site 10 to 100 bytes after prev, or 0 after one message.
+std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporter);
+
+// The field an offset byte selects; the naval bytes also set Layout24.
+ResearchField FieldFromOffset(EditState& state, std::uint8_t offsetByte);
+
+}  // namespace orvandel

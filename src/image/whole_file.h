@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+#include "app/reporter.h"
+#include "image/file_fault.h"
+
+namespace orvandel {
+
+// Full path of a name, relative names taken from the current directory.
+QString FullPath(const QString& name);
+
+// The path as messages show it: the full path with only A..Z lower-cased.
+QString LowerCasedFullPath(const QString& name);
+
+// dir joined with the entry of dir whose name equals `name` ignoring ASCII
+// letter case. Every spelling of a name resolves to the same regular file;
+// without one, `name` is joined as given.
+QString JoinIgnoringCase(const QString& dir, const QString& name);
+
+// True for an existing regular file (a folder does not count).
+bool IsExistingFile(const QString& path);
+
+// Reads a file whole. On failure shows exactly one error message and returns
+// nothing. The returned array is followed by a zero byte, as QByteArray keeps.
+std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
+                                        FileFault fault = FileFault::kNone);
+
+// Replaces a file's content with `bytes` in one step: on any failure the old
+// file stays as it was. Shows exactly one error message on failure.
+bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,
+                    FileFault fault = FileFault::kNone);
+
+// Copies `from` to `to` so that `to` appears only when complete and flushed.
+// Reports nothing; the caller decides what a failure means.
+bool CopyFileAtomically(const QString& from, const QString& to,
+                        FileFault fault = FileFault::kNone);
+
+}  // namespace orvandel

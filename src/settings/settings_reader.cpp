@@ -1,0 +1,75 @@
+#include "settings/settings_reader.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/effect_catalogue.h"
+#include "image/whole_file.h"
+#include "settings/whole_number.h"
+
+namespace orvandel {
+namespace {
+
+// Removes leading and trailing characters with codes 0 to 32.
+QByteArrayView TrimControls(QByteArrayView text) {
+  auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.isEmpty() && isBlank(text.front())) text = text.sliced(1);
+  while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
+  return text;
+}
+
+}  // namespace
+
+void LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {
+  if (!IsExistingFile(path)) {
+    reporter.Error("File " + path + " not found");
+    return;
+  }
+  const std::optional<QByteArray> content = ReadWholeFile(path, reporter, fault);
+  if (!content) return;
+  const qsizetype nul = content->indexOf('\0');
+  state.SettingsText = nul < 0 ? *content : content->left(nul);
+
+  for (int k = 0; k < kEffectCount; ++k) {
+    EffectSetting& effect = state.Effects[k];
+    ParseSettingsLine(FindSettingsLine(state.SettingsText, EffectCatalogue::Record(k).settingsKey),
+                      effect.Field, effect.Level);
+  }
+}
+
+QByteArray FindSettingsLine(const QByteArray& settingsText, std::string_view key) {
+  const QByteArray search = "\r\n" + QByteArray(key.data(), key.size()) + ";";
+  const qsizetype found = settingsText.indexOf(search);
+  if (found < 0) return {};
+  const qsizetype begin = found + 2;
+  const qsizetype end = settingsText.indexOf("\r\n", begin);
+  const qsizetype length = (end < 0 ? settingsText.size() : end) - begin;
+  return settingsText.mid(begin, std::min(length, kSettingsLineLimit));
+}
+
+void ParseSettingsLine(QByteArrayView line, ResearchField& field, std::int32_t& level) {
+  const qsizetype firstSemicolon = line.indexOf(';');
+  if (firstSemicolon < 0) return;
+  const QByteArrayView rest = line.sliced(firstSemicolon + 1);
+  const qsizetype second = rest.indexOf(';');
+  if (second < 0) {
+    field = FieldFromWord(TrimControls(rest));
+    level = 0;
+    return;
+  }
+  field = FieldFromWord(TrimControls(rest.first(second)));
+  QByteArrayView levelText = rest.sliced(second + 1);
+  const qsizetype third = levelText.indexOf(';');
+  if (third >= 0) levelText = levelText.first(third);
+  levelText = TrimControls(levelText);
+  level = ReadWholeNumber(std::string_view(levelText.data(), levelText.size())).value_or(0);
+}
+
+ResearchField FieldFromWord(QByteArrayView word) {
+  if (word == "land") return kLand;
+  if (word == "naval") return kNaval;
+  if (word == "infra") return kInfra;
+  return kTrade;
+}
+
+}  // namespace orvandel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <string_view>
+
+#include "app/edit_state.h"
+#include "app/reporter.h"
+#include "image/file_fault.h"
+
+namespace orvandel {
+
+// Longest part of a settings line that is read, counted from its key.
+inline constexpr qsizetype kSettingsLineLimit = 1200;
+
+// Reads a settings file and overwrites Field and Level of every effect whose
+// key it holds. A missing or unreadable file changes nothing after its message.
+void LoadSettings(EditState& state, const QString& path, Reporter& reporter,
+                  FileFault fault = FileFault::kNone);
+
+// The key's settings line in `settingsText` (from the key up to the next CR LF,
+// at most 1200 characters), or empty when no line after a CR LF starts "key;".
+QByteArray FindSettingsLine(const QByteArray& settingsText, std::string_view key);
+
+// Sets field and level from a line "key;field[;level[;anything]]". A line
+// without ";" leaves both untouched.
+void ParseSettingsLine(QByteArrayView line, ResearchField& field, std::int32_t& level);
+
+// "land", "naval", "infra" give 0, 1, 2; every other word gives trade (3).
+ResearchField FieldFromWord(QByteArrayView word);
+
+}  // namespace orvandel

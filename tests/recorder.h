@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/reporter.h"
+#include "qt_printers.h"
 
 namespace orvandel::testing {
 

@@ -1,0 +1,172 @@
+#include "image/patch_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "image/scanner.h"
+#include "image/whole_file.h"
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using testing::BuildImage;
+using testing::ImageSpec;
+using testing::ReadFile;
+using testing::Recorder;
+using testing::SitePosition;
+using testing::WriteFile;
+
+// A game folder holding a generated executable, decoded as the start-up does.
+class PatchWriterTest : public ::testing::Test {
+ protected:
+  void Load(const ImageSpec& spec, const QString& fileName = "EU2.exe") {
+    this->spec = spec;
+    original = BuildImage(spec);
+    ASSERT_TRUE(WriteFile(dir.path() + "/" + fileName, original));
+    state.ExeDir = dir.path();
+    state.Image = original;
+    state.ImageSize = static_cast<std::int32_t>(original.size());
+    ASSERT_TRUE(ScanCheckSites(state, recorder));
+  }
+  QByteArray OnDisk(const QString& fileName = "EU2.exe") const {
+    return ReadFile(dir.path() + "/" + fileName);
+  }
+  std::uint8_t SiteByte(const QByteArray& image, int k, int offset) const {
+    return static_cast<std::uint8_t>(image[SitePosition(spec, k) + offset]);
+  }
+
+  QTemporaryDir dir;
+  ImageSpec spec;
+  QByteArray original;
+  EditState state;
+  Recorder recorder;
+};
+
+TEST_F(PatchWriterTest, ApplyingTheDecodedSettingsReproducesTheFile) {
+  for (const bool layout24 : {false, true}) {
+    Load(testing::RealisticSpec(layout24));
+    ASSERT_TRUE(ApplySettings(state, "", recorder));
+    EXPECT_EQ(OnDisk(), original);
+    EXPECT_EQ(recorder.messages, QStringList{"Information: EU2.exe modified succesfuly!"});
+    recorder.messages.clear();
+  }
+}
+
+TEST_F(PatchWriterTest, OnlyThe78SiteBytesChange) {
+  Load(testing::RealisticSpec());
+  for (EffectSetting& e : state.Effects) {
+    e.Field = (e.Field + 1) % 4;
+    e.Level += 1;
+  }
+  ASSERT_TRUE(ApplySettings(state, "", recorder));
+  const QByteArray written = OnDisk();
+  ASSERT_EQ(written.size(), original.size());
+  int changed = 0;
+  for (qsizetype i = 0; i < written.size(); ++i) changed += written[i] != original[i];
+  EXPECT_EQ(changed, 78);
+}
+
+TEST_F(PatchWriterTest, EncodesFieldsInTheLayoutInForce) {
+  const struct {
+    ResearchField field;
+    std::uint8_t byte24;
+    std::uint8_t byte28;
+  } cases[] = {{kLand, 0x0C, 0x0C}, {kNaval, 0x24, 0x28}, {kInfra, 0x3C, 0x44},
+               {kTrade, 0x54, 0x60}, {7, 0x0C, 0x0C},    {-1, 0x0C, 0x0C}};
+  EditState state24;
+  state24.Layout24 = true;
+  const EditState state28;
+  for (const auto& c : cases) {
+    EXPECT_EQ(OffsetFromField(state24, c.field), c.byte24) << c.field;
+    EXPECT_EQ(OffsetFromField(state28, c.field), c.byte28) << c.field;
+  }
+}
+
+TEST_F(PatchWriterTest, WritesTheLowEightBitsOfEachLevel) {
+  Load(ImageSpec{});
+  const struct {
+    std::int32_t level;
+    std::uint8_t byte;
+  } cases[] = {{0, 0x00},   {60, 0x3C},  {128, 0x80}, {255, 0xFF},
+               {256, 0x00}, {300, 0x2C}, {-1, 0xFF},  {INT32_MIN, 0x00}};
+  for (size_t i = 0; i < std::size(cases); ++i) state.Effects[i].Level = cases[i].level;
+  EncodeSettings(state);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(SiteByte(state.Image, static_cast<int>(i), 12), cases[i].byte) << cases[i].level;
+  }
+}
+
+TEST_F(PatchWriterTest, RewritesStrayOffsetAndAddBytes) {
+  ImageSpec spec;
+  spec.sites[0].offset = 0x30;  // none of the seven: decodes as land
+  spec.sites[1].offset = 0x44;
+  spec.sites[1].add = 0x0C;  // +6 differs from +3
+  spec.sites[2].offset = 0x3C;  // a 24-byte infra byte...
+  spec.sites[3].offset = 0x24;  // ...in an image whose naval byte says 24
+  Load(spec);
+  EncodeSettings(state);
+  EXPECT_EQ(SiteByte(state.Image, 0, 3), 0x0C);
+  EXPECT_EQ(SiteByte(state.Image, 0, 6), 0x0C);
+  EXPECT_EQ(SiteByte(state.Image, 1, 3), 0x3C);  // infra, rewritten in the 24-byte layout
+  EXPECT_EQ(SiteByte(state.Image, 1, 6), 0x3C);
+  EXPECT_EQ(SiteByte(state.Image, 2, 3), 0x3C);
+}
+
+TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
+  for (const bool layout24 : {false, true}) {
+    ImageSpec spec;
+    spec.sites[0].offset = testing::OffsetByte(kInfra, layout24);
+    spec.sites[1].offset = testing::OffsetByte(kTrade, layout24);
+    Load(spec);
+    state.Effects[2].Field = kNaval;
+    ASSERT_TRUE(ApplySettings(state, "-s", recorder));
+    const QByteArray written = OnDisk();
+    EXPECT_EQ(SiteByte(written, 0, 3), testing::OffsetByte(kInfra, layout24));
+    EXPECT_EQ(SiteByte(written, 1, 6), testing::OffsetByte(kTrade, layout24));
+    EXPECT_EQ(SiteByte(written, 2, 3), testing::OffsetByte(kNaval, layout24));
+  }
+}
+
+TEST_F(PatchWriterTest, SuccessMessageIsLeftOutOnlyForExactlyDashS) {
+  const struct {
+    QString firstArgument;
+    bool message;
+  } cases[] = {{"-s", false}, {"-S", true}, {"/s", true}, {"-s ", true}, {"", true}};
+  for (const auto& c : cases) {
+    Load(ImageSpec{});
+    Recorder r;
+    EXPECT_TRUE(ApplySettings(state, c.firstArgument, r));
+    EXPECT_EQ(r.messages.size(), c.message ? 1 : 0) << c.firstArgument.toStdString();
+  }
+}
+
+TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) {
+  Load(ImageSpec{});
+  state.Effects[0].Level = 7;
+  const QString p = LowerCasedFullPath(dir.path() + "/EU2.exe");
+  ASSERT_FALSE(ApplySettings(state, "-s", recorder, FileFault::kWriteError));
+  EXPECT_EQ(recorder.messages, QStringList({"Error: Cannot write file: \"" + p + "\" !",
+                                            "Error: EU2.exe write error!"}));
+  EXPECT_EQ(OnDisk(), original);
+
+  const QByteArray encoded = state.Image;
+  ASSERT_TRUE(ApplySettings(state, "-s", recorder));
+  EXPECT_EQ(OnDisk(), encoded);
+  EXPECT_EQ(SiteByte(OnDisk(), 0, 12), 7);
+}
+
+TEST_F(PatchWriterTest, WritesTheGameExecutableWhateverTheCaseOfItsName) {
+  Load(ImageSpec{}, "eu2.EXE");
+  state.Effects[0].Level = 9;
+  ASSERT_TRUE(ApplySettings(state, "", recorder));
+  EXPECT_EQ(SiteByte(OnDisk("eu2.EXE"), 0, 12), 9);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"eu2.EXE"});
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -1,0 +1,153 @@
+#include "app/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "image/scanner.h"
+#include "image/whole_file.h"
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using testing::BuildImage;
+using testing::ImageSpec;
+using testing::ReadFile;
+using testing::Recorder;
+using testing::WriteFile;
+
+const QString kBackupNotice = "Information: Original EU2.exe is copied to EU2.backup.exe";
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return dir.path() + "/" + name; }
+  QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+  bool Run(FileFault fault = FileFault::kNone) {
+    return RunStartUp(state, dir.path(), recorder, fault);
+  }
+
+  QTemporaryDir dir;
+  EditState state;
+  Recorder recorder;
+};
+
+TEST_F(StartUpTest, FirstRunScansAndMakesTheBackupAfterItsNotice) {
+  const ImageSpec spec = testing::RealisticSpec();
+  const QByteArray image = BuildImage(spec);
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), image));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(recorder.messages, QStringList{kBackupNotice});
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), image);
+  EXPECT_EQ(state.ExeDir, dir.path());
+  EXPECT_EQ(state.Image, image);
+  EXPECT_EQ(state.ImageSize, image.size());
+  EXPECT_EQ(state.Effects[25].SitePos, testing::SitePosition(spec, 25));
+  EXPECT_TRUE(state.Started);
+
+  // The sequence runs once per run.
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(recorder.messages.size(), 1);
+
+  // The next run finds the backup and shows nothing.
+  EditState next;
+  Recorder quiet;
+  ASSERT_TRUE(RunStartUp(next, dir.path(), quiet));
+  EXPECT_TRUE(quiet.messages.isEmpty());
+}
+
+TEST_F(StartUpTest, AnExistingBackupInAnyLetterCaseIsNeverReplaced) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImageSpec{})));
+  ASSERT_TRUE(WriteFile(Path("eu2.BACKUP.exe"), ""));
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(recorder.messages.isEmpty());
+  EXPECT_EQ(Files(), QStringList({"EU2.exe", "eu2.BACKUP.exe"}));
+  EXPECT_EQ(ReadFile(Path("eu2.BACKUP.exe")), "");
+}
+
+TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
+  ImageSpec noSites;
+  noSites.siteCount = 0;
+  ImageSpec tooSmall;
+  tooSmall.size = 999'999;
+  const struct {
+    const char* what;
+    std::optional<QByteArray> image;
+    QString message;
+  } cases[] = {
+      {"missing", std::nullopt,
+       "Error: File: \"" + LowerCasedFullPath(Path("eu2.exe")) + "\"does not exist!"},
+      {"too small", BuildImage(tooSmall), "Error: EU2.exe does not match!"},
+      {"no sites", BuildImage(noSites), QString("Error: ") + kScanFailedMessage},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(Path("EU2.exe"));
+    if (c.image) ASSERT_TRUE(WriteFile(Path("EU2.exe"), *c.image));
+    EditState fresh;
+    Recorder r;
+    EXPECT_FALSE(RunStartUp(fresh, dir.path(), r)) << c.what;
+    EXPECT_EQ(r.messages, QStringList{c.message}) << c.what;
+    EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe"))) << c.what;
+  }
+}
+
+TEST_F(StartUpTest, ExactlyOneMillionBytesPass) {
+  ImageSpec spec;
+  spec.size = 1'000'000;
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(spec)));
+  EXPECT_TRUE(Run());
+}
+
+TEST_F(StartUpTest, ClearsReadOnlyBeforeTheSizeCheck) {
+  ImageSpec tooSmall;
+  tooSmall.size = 999'999;
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(tooSmall)));
+  const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ExeOwner;
+  ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), readOnly));
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(QFile::permissions(Path("EU2.exe")) & 0x7077, readOnly | QFile::WriteOwner);
+  EXPECT_EQ(recorder.messages, QStringList{"Error: EU2.exe does not match!"});
+}
+
+TEST_F(StartUpTest, FindsTheGameExecutableWhateverTheCaseOfItsName) {
+  ASSERT_TRUE(WriteFile(Path("eU2.ExE"), BuildImage(ImageSpec{})));
+  ASSERT_TRUE(QFile::setPermissions(Path("eU2.ExE"), QFile::ReadOwner));
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(QFile::permissions(Path("eU2.ExE")).testFlag(QFile::WriteOwner));
+  EXPECT_EQ(Files(), QStringList({"EU2.backup.exe", "eU2.ExE"}));
+}
+
+TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
+  const QByteArray image = BuildImage(ImageSpec{});
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), image));
+  const QString shown = LowerCasedFullPath(Path("EU2.backup.exe"));
+  const QStringList expected{kBackupNotice, "Error: Cannot create backup file: \"" + shown + "\" !"};
+
+  EXPECT_FALSE(Run(FileFault::kBackupCopy));
+  EXPECT_EQ(recorder.messages, expected);
+  EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+
+  // A real failure: a folder of the backup's name is no backup and cannot be replaced.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("EU2.backup.exe"));
+  EditState fresh;
+  Recorder r;
+  EXPECT_FALSE(RunStartUp(fresh, dir.path(), r));
+  EXPECT_EQ(r.messages, expected);
+  EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), image);
+}
+
+TEST_F(StartUpTest, ReadFailuresOfTheGameExecutableEndTheProgram) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImageSpec{})));
+  EXPECT_FALSE(Run(FileFault::kShortRead));
+  EXPECT_EQ(recorder.messages,
+            QStringList{"Error: Cannot read whole content of file: \"" +
+                        LowerCasedFullPath(Path("EU2.exe")) + "\" !"});
+  EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+}
+
+}  // namespace
+}  // namespace orvandel

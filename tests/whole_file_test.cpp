@@ -1,0 +1,182 @@
+#include "image/whole_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using testing::ReadFile;
+using testing::Recorder;
+using testing::WriteFile;
+
+class WholeFileTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return dir.path() + "/" + name; }
+  QString Shown(const QString& name) const { return LowerCasedFullPath(Path(name)); }
+
+  QTemporaryDir dir;
+  Recorder recorder;
+};
+
+TEST_F(WholeFileTest, ReadHandsBackTheContentFollowedByAZeroByte) {
+  ASSERT_TRUE(WriteFile(Path("a.bin"), QByteArray("\x01\x02\xff", 3)));
+  const auto bytes = ReadWholeFile(Path("a.bin"), recorder);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, QByteArray("\x01\x02\xff", 3));
+  EXPECT_EQ(bytes->constData()[3], '\0');
+
+  ASSERT_TRUE(WriteFile(Path("empty"), {}));
+  const auto empty = ReadWholeFile(Path("empty"), recorder);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->size(), 0);
+  EXPECT_EQ(empty->constData()[0], '\0');
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(WholeFileTest, MessagesNameTheLowerCasedFullPath) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.KSR"));
+  EXPECT_FALSE(ReadWholeFile(Path("Folder.KSR"), recorder));
+  EXPECT_FALSE(ReadWholeFile(Path("ÉTÉ Missing.Exe"), recorder));
+
+  // A relative name is taken from the current directory.
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  EXPECT_FALSE(ReadWholeFile("NoSuch.KSR", recorder));
+  QDir::setCurrent(previous);
+
+  const QString base = LowerCasedFullPath(dir.path());
+  EXPECT_EQ(recorder.messages,
+            QStringList({"Error: File: \"" + base + "/folder.ksr\"does not exist!",
+                         "Error: File: \"" + base + "/ÉtÉ missing.exe\"does not exist!",
+                         "Error: File: \"" + base + "/nosuch.ksr\"does not exist!"}));
+}
+
+TEST_F(WholeFileTest, EveryReadFailureShowsExactlyItsOneMessage) {
+  ASSERT_TRUE(WriteFile(Path("Game.exe"), "content"));
+  const QString p = Shown("Game.exe");
+  const struct {
+    FileFault fault;
+    QString message;
+  } cases[] = {
+      {FileFault::kOpenRead, "Error: Cannot open file: \"" + p + "\" !"},
+      {FileFault::kSizeUnknown, "Error: Cannot read file: \"" + p + "\" !"},
+      {FileFault::kNoMemory, "Error: Cannot alocate 7 bytes !"},
+      {FileFault::kReadError, "Error: Cannot read file: \"" + p + "\" !"},
+      {FileFault::kShortRead, "Error: Cannot read whole content of file: \"" + p + "\" !"},
+  };
+  for (const auto& c : cases) {
+    Recorder r;
+    EXPECT_FALSE(ReadWholeFile(Path("Game.exe"), r, c.fault));
+    EXPECT_EQ(r.messages, QStringList{c.message});
+  }
+}
+
+TEST_F(WholeFileTest, FilesOf2GiBOrMoreAreRefusedNotTruncated) {
+  QFile big(Path("big"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(qint64(1) << 31));  // sparse: takes no disk space
+  big.close();
+  EXPECT_FALSE(ReadWholeFile(Path("big"), recorder));
+  EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot alocate 2147483648 bytes !"});
+}
+
+TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), "old content that is longer"));
+  const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                           QFile::ReadGroup | QFile::ReadOther;
+  ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), permissions));
+  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
+  EXPECT_EQ(QFile::permissions(Path("EU2.exe")) & 0x7077, permissions);
+
+  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), QByteArrayView(), recorder));
+  EXPECT_EQ(QFileInfo(Path("EU2.exe")).size(), 0);
+  EXPECT_TRUE(WriteImageFile(Path("created.exe"), "x", recorder));
+  EXPECT_EQ(ReadFile(Path("created.exe")), "x");
+  EXPECT_TRUE(recorder.messages.isEmpty());
+  // No temporary file is left behind.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(WholeFileTest, WriteThroughASymbolicLinkReplacesItsTarget) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  ASSERT_TRUE(WriteFile(Path("real/EU2.exe"), "old"));
+  ASSERT_TRUE(QFile::link(Path("real/EU2.exe"), Path("EU2.exe")));
+  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
+  EXPECT_TRUE(QFileInfo(Path("EU2.exe")).isSymLink());
+  EXPECT_EQ(ReadFile(Path("real/EU2.exe")), "new");
+}
+
+TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas) {
+  const QByteArray original = "the original game executable";
+  const QString p = Shown("EU2.exe");
+  const struct {
+    FileFault fault;
+    QString message;
+  } cases[] = {
+      {FileFault::kCreate, "Error: Cannot create file \"" + p + "\" on disk !"},
+      {FileFault::kWriteError, "Error: Cannot write file: \"" + p + "\" !"},
+      {FileFault::kShortWrite, "Error: Cannot write whole content of file: \"" + p + "\" !"},
+      {FileFault::kReplace, "Error: Cannot write file: \"" + p + "\" !"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+    Recorder r;
+    EXPECT_FALSE(WriteImageFile(Path("EU2.exe"), "patched bytes", r, c.fault));
+    EXPECT_EQ(r.messages, QStringList{c.message});
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});
+  }
+}
+
+TEST_F(WholeFileTest, ReadOnlyTargetOrFolderIsRefusedEvenForRoot) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), "original"));
+  ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::ReadGroup));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.exe"));
+  EXPECT_FALSE(WriteImageFile(Path("EU2.exe"), "patched", recorder));
+  EXPECT_FALSE(WriteImageFile(Path("Folder.exe"), "patched", recorder));
+  EXPECT_FALSE(WriteImageFile(Path("no/such/folder/EU2.exe"), "patched", recorder));
+  EXPECT_EQ(recorder.messages,
+            QStringList({"Error: Cannot create file \"" + Shown("EU2.exe") + "\" on disk !",
+                         "Error: Cannot create file \"" + Shown("Folder.exe") + "\" on disk !",
+                         "Error: Cannot create file \"" + Shown("no/such/folder/EU2.exe") +
+                             "\" on disk !"}));
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), "original");
+}
+
+TEST_F(WholeFileTest, AnySpellingOfANameReachesTheOneFileOnDisk) {
+  ASSERT_TRUE(WriteFile(Path("Eu2.EXE"), "game"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("EU2.backup.exe"));
+  for (const QString name : {"eu2.exe", "Eu2.exe", "EU2.exe"}) {
+    EXPECT_EQ(JoinIgnoringCase(dir.path(), name), Path("Eu2.EXE"));
+  }
+  // A folder does not count; the name is then joined as given.
+  EXPECT_EQ(JoinIgnoringCase(dir.path(), "eu2.backup.exe"), Path("eu2.backup.exe"));
+
+  // With two spellings on disk, every spelling still picks the same one.
+  ASSERT_TRUE(WriteFile(Path("eu2.exe"), "other"));
+  const QString chosen = JoinIgnoringCase(dir.path(), "eu2.exe");
+  EXPECT_EQ(JoinIgnoringCase(dir.path(), "EU2.exe"), chosen);
+  EXPECT_EQ(JoinIgnoringCase(dir.path(), "Eu2.exe"), chosen);
+  EXPECT_EQ(JoinIgnoringCase("/", "etc"), "/etc");
+}
+
+TEST_F(WholeFileTest, CopyAppearsOnlyWhenComplete) {
+  const QByteArray content = testing::BuildImage(testing::RealisticSpec(false, 3'000'000));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), content));
+  EXPECT_FALSE(CopyFileAtomically(Path("EU2.exe"), Path("EU2.backup.exe"), FileFault::kBackupCopy));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});
+  EXPECT_TRUE(CopyFileAtomically(Path("EU2.exe"), Path("EU2.backup.exe")));
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
+}
+
+}  // namespace
+}  // namespace orvandel

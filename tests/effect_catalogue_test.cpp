@@ -9,8 +9,8 @@ namespace orvandel {
 namespace {
 
 TEST(EffectCatalogue, WindowOrderWalksGroupsTopRowFirst) {
-  const std::array<int, kEffectCount> expected{21, 22, 23, 24, 8,  10, 19, 25, 17, 16, 18, 20, 13,
-                                               3,  4,  5,  6,  7,  0,  1,  2,  9,  11, 12, 14, 15};
+  const std::array<int, kEffectCount> expected{21, 22, 23, 24, 8, 10, 19, 25, 17, 16, 18, 20, 13,
+                                               3,  4,  5,  6,  7, 0,  1,  2,  9,  11, 12, 14, 15};
   EXPECT_EQ(EffectCatalogue::WindowOrder(), expected);
 
   // Consecutive effects of the window order share a group, rows counting up.

@@ -76,8 +76,8 @@ TEST_F(PatchWriterTest, EncodesFieldsInTheLayoutInForce) {
     ResearchField field;
     std::uint8_t byte24;
     std::uint8_t byte28;
-  } cases[] = {{kLand, 0x0C, 0x0C}, {kNaval, 0x24, 0x28}, {kInfra, 0x3C, 0x44},
-               {kTrade, 0x54, 0x60}, {7, 0x0C, 0x0C},    {-1, 0x0C, 0x0C}};
+  } cases[] = {{kLand, 0x0C, 0x0C},  {kNaval, 0x24, 0x28}, {kInfra, 0x3C, 0x44},
+               {kTrade, 0x54, 0x60}, {7, 0x0C, 0x0C},      {-1, 0x0C, 0x0C}};
   EditState state24;
   state24.Layout24 = true;
   const EditState state28;
@@ -105,7 +105,7 @@ TEST_F(PatchWriterTest, RewritesStrayOffsetAndAddBytes) {
   ImageSpec spec;
   spec.sites[0].offset = 0x30;  // none of the seven: decodes as land
   spec.sites[1].offset = 0x44;
-  spec.sites[1].add = 0x0C;  // +6 differs from +3
+  spec.sites[1].add = 0x0C;     // +6 differs from +3
   spec.sites[2].offset = 0x3C;  // a 24-byte infra byte...
   spec.sites[3].offset = 0x24;  // ...in an image whose naval byte says 24
   Load(spec);

@@ -104,14 +104,14 @@ TEST_F(SettingsReaderTest, OnlyLinesThatStartWithKeyAndSemicolonAfterCrLfCount) 
     QByteArray text;
     bool read;
   } cases[] = {
-      {"AllowShipyard;land;1", false},               // first line
-      {"\r\nAllowShipyard;land;1", true},            // after a blank first line
-      {"title\nAllowShipyard;land;1\n", false},      // LF alone is no line end
-      {"title\rAllowShipyard;land;1\r", false},      // nor is CR alone
-      {"title\r\n AllowShipyard;land;1", false},     // blank in front of the key
-      {"title\r\nAllowShipyard ;land;1", false},     // blank before the ";"
-      {"title\r\nAllowShipyardX;land;1", false},     // longer key
-      {"title\r\nallowshipyard;land;1", false},      // other capitals
+      {"AllowShipyard;land;1", false},            // first line
+      {"\r\nAllowShipyard;land;1", true},         // after a blank first line
+      {"title\nAllowShipyard;land;1\n", false},   // LF alone is no line end
+      {"title\rAllowShipyard;land;1\r", false},   // nor is CR alone
+      {"title\r\n AllowShipyard;land;1", false},  // blank in front of the key
+      {"title\r\nAllowShipyard ;land;1", false},  // blank before the ";"
+      {"title\r\nAllowShipyardX;land;1", false},  // longer key
+      {"title\r\nallowshipyard;land;1", false},   // other capitals
       {QByteArray("title\r\n") + '\0' + "\r\nAllowShipyard;land;1", false},  // NUL ends the text
       {"", false},
   };

@@ -124,7 +124,8 @@ TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
   const QByteArray image = BuildImage(ImageSpec{});
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), image));
   const QString shown = LowerCasedFullPath(Path("EU2.backup.exe"));
-  const QStringList expected{kBackupNotice, "Error: Cannot create backup file: \"" + shown + "\" !"};
+  const QStringList expected{kBackupNotice,
+                             "Error: Cannot create backup file: \"" + shown + "\" !"};
 
   EXPECT_FALSE(Run(FileFault::kBackupCopy));
   EXPECT_EQ(recorder.messages, expected);
@@ -143,9 +144,8 @@ TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
 TEST_F(StartUpTest, ReadFailuresOfTheGameExecutableEndTheProgram) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImageSpec{})));
   EXPECT_FALSE(Run(FileFault::kShortRead));
-  EXPECT_EQ(recorder.messages,
-            QStringList{"Error: Cannot read whole content of file: \"" +
-                        LowerCasedFullPath(Path("EU2.exe")) + "\" !"});
+  EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot read whole content of file: \"" +
+                                           LowerCasedFullPath(Path("EU2.exe")) + "\" !"});
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});
 }
 

@@ -90,8 +90,8 @@ TEST_F(WholeFileTest, FilesOf2GiBOrMoreAreRefusedNotTruncated) {
 
 TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "old content that is longer"));
-  const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                           QFile::ReadGroup | QFile::ReadOther;
+  const auto permissions =
+      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ReadOther;
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), permissions));
   EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");

@@ -15,8 +15,15 @@ struct TestedByte {
 
 // mov eax,[ecx+d8] / add ecx,imm8 / call [eax+34h] / cmp eax,imm8
 constexpr std::array<TestedByte, 9> kPattern{{
-    {1, 0x8B}, {2, 0x41}, {4, 0x83}, {5, 0xC1}, {7, 0xFF},
-    {8, 0x50}, {9, 0x34}, {10, 0x83}, {11, 0xF8},
+    {1, 0x8B},
+    {2, 0x41},
+    {4, 0x83},
+    {5, 0xC1},
+    {7, 0xFF},
+    {8, 0x50},
+    {9, 0x34},
+    {10, 0x83},
+    {11, 0xF8},
 }};
 
 std::uint8_t ByteAt(const EditState& state, std::int32_t p) {

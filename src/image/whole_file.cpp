@@ -53,16 +53,14 @@ QString JoinIgnoringCase(const QString& dir, const QString& name) {
   }
   if (matches.isEmpty()) return prefix + name;
   // Byte order, not locale order, so that every spelling picks the same file.
-  return prefix + *std::min_element(matches.begin(), matches.end(),
-                                    [](const QString& a, const QString& b) {
-                                      return a.toUtf8() < b.toUtf8();
-                                    });
+  return prefix + *std::min_element(
+                      matches.begin(), matches.end(),
+                      [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
 }
 
 bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
 
-std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
-                                        FileFault fault) {
+std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter, FileFault fault) {
   const QString full = FullPath(name);
   const QString shown = LowerAscii(full);
   if (!IsExistingFile(full)) {

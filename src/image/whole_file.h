@@ -36,7 +36,6 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
 
 // Copies `from` to `to` so that `to` appears only when complete and flushed.
 // Reports nothing; the caller decides what a failure means.
-bool CopyFileAtomically(const QString& from, const QString& to,
-                        FileFault fault = FileFault::kNone);
+bool CopyFileAtomically(const QString& from, const QString& to, FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

@@ -1,0 +1,131 @@
+#include "ui/editor.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+#include "app/effect_catalogue.h"
+#include "app/silent_run.h"
+#include "app/start_up.h"
+#include "image/patch_writer.h"
+#include "settings/settings_reader.h"
+#include "ui/level_box.h"
+#include "ui/message_box_reporter.h"
+
+namespace orvandel {
+namespace {
+
+constexpr std::int32_t kWideMaximum = 60;    // land, naval
+constexpr std::int32_t kNarrowMaximum = 10;  // infra, trade
+
+std::int32_t MaximumOfField(int field) {
+  return field == kLand || field == kNaval ? kWideMaximum : kNarrowMaximum;
+}
+
+}  // namespace
+
+TForm1::TForm1(QString exeDir, QString firstArgument, Reporter* reporter)
+    : exeDir_(std::move(exeDir)),
+      firstArgument_(std::move(firstArgument)),
+      ownReporter_(reporter ? nullptr : std::make_unique<MessageBoxReporter>(this)),
+      reporter_(reporter ? *reporter : *ownReporter_) {
+  setObjectName("Form1");
+  setWindowTitle("Orvandel v1.2");
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(785, 306);
+  BuildControls();
+  SetTabOrder();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  CentreOnScreen();
+  // Queued, so that the window is on screen before any start-up message; a
+  // window manager's activation is not needed and later ones never count.
+  QTimer::singleShot(0, this, &TForm1::FormShow);
+}
+
+void TForm1::CentreOnScreen() {
+  if (const QScreen* shown = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(shown->geometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TForm1::FormShow() {
+  const bool firstTime = !state_.Started;
+  if (!RunStartUp(state_, exeDir_, reporter_)) {
+    if (firstTime) close();
+    return;
+  }
+  fillingAtStartUp_ = true;
+  ShowSettings();
+  fillingAtStartUp_ = false;
+}
+
+void TForm1::ShowSettings() {
+  const auto& order = EffectCatalogue::WindowOrder();
+  state_.Filling = true;
+  // Every maximum first: the levels below are limited against them.
+  for (const int k : order) {
+    rows_[k].fieldBox->setCurrentIndex(state_.Effects[k].Field);
+    ComboBoxChange(k);
+  }
+  for (const int k : order) {
+    rows_[k].levelBox->SetValue(state_.Effects[k].Level);
+    state_.Effects[k].Level = rows_[k].levelBox->Value();
+  }
+  state_.Filling = false;
+  CheckSilentRun();
+}
+
+void TForm1::CheckSilentRun() {
+  if (!fillingAtStartUp_ || !IsSilentSwitch(firstArgument_)) return;
+  RunSilentApply(state_, reporter_);
+  close();
+}
+
+void TForm1::ComboBoxChange(int effectIndex) {
+  const Row& row = rows_[effectIndex];
+  EffectSetting& effect = state_.Effects[effectIndex];
+  const int field = row.fieldBox->currentIndex();
+  row.levelBox->SetMaximum(MaximumOfField(field));
+  // A field chosen by the user starts its level afresh; a fill keeps levels.
+  if (!state_.Filling) {
+    row.levelBox->SetValue(0);
+    effect.Level = 0;
+  }
+  effect.Field = field;
+}
+
+void TForm1::SpinEditChange(int effectIndex) {
+  state_.Effects[effectIndex].Level = rows_[effectIndex].levelBox->Value();
+}
+
+void TForm1::Button3Click() {
+  OpenDialog1->setDirectory(state_.ExeDir);
+  if (!lastChosenFile_.isEmpty()) OpenDialog1->selectFile(lastChosenFile_);
+  if (OpenDialog1->exec() != QDialog::Accepted) return;
+  const QStringList chosen = OpenDialog1->selectedFiles();
+  if (chosen.isEmpty()) return;
+  lastChosenFile_ = chosen.front();
+  LoadSettings(state_, lastChosenFile_, reporter_);
+  ShowSettings();
+}
+
+void TForm1::Button4Click() { close(); }
+
+void TForm1::Button5Click() {
+  if (ApplySettings(state_, firstArgument_, reporter_)) close();
+}
+
+}  // namespace orvandel

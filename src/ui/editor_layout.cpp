@@ -1,0 +1,177 @@
+// Builds the editor window's controls at the fixed pixel positions of its form.
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
+#include <string_view>
+
+#include "app/effect_catalogue.h"
+#include "ui/editor.h"
+#include "ui/form_button.h"
+#include "ui/level_box.h"
+#include "ui/make_child.h"
+
+namespace orvandel {
+namespace {
+
+struct GroupPlace {
+  std::string_view groupBox;
+  QRect geometry;
+};
+
+constexpr std::array<GroupPlace, 6> kGroupPlaces{{
+    {"GroupBox3", QRect(8, 9, 233, 120)},
+    {"GroupBox1", QRect(8, 141, 233, 144)},
+    {"GroupBox2", QRect(256, 9, 233, 96)},
+    {"GroupBox4", QRect(256, 116, 233, 173)},
+    {"GroupBox6", QRect(504, 9, 265, 97)},
+    {"GroupBox5", QRect(504, 116, 265, 145)},
+}};
+
+constexpr int kRowPitch = 24;
+constexpr int kLabelHeight = 13;
+constexpr QSize kFieldBoxSize(57, 22);
+constexpr QSize kLevelBoxSize(41, 22);
+constexpr QSize kWrappedLabelSize(85, 26);
+constexpr std::string_view kWrappedLabel = "Label13";
+
+QString ToQString(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The form's fonts are 8 points; where the system lacks a family, the next
+// sans in the list that it has takes its place.
+QFont FormFont(const QString& family) {
+  QFont font;
+  font.setFamilies({family, "Liberation Sans", "DejaVu Sans"});
+  font.setPointSize(8);
+  return font;
+}
+
+bool FitsWrapped(const QFont& font, const QString& text, QSize box) {
+  const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 10 * box.height()),
+                                                       Qt::TextWordWrap, text);
+  return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
+// The two-line label was laid out for a font narrower than the usual stand-ins;
+// where its text would need a third line, a narrow face of the system takes over.
+QFont WrappedLabelFont(const QFont& base, const QString& text, QSize box) {
+  if (FitsWrapped(base, text, box)) return base;
+  for (const QString family :
+       {"Liberation Sans Narrow", "Nimbus Sans Narrow", "Arial Narrow", "DejaVu Sans Condensed"}) {
+    QFont narrow = base;
+    narrow.setFamilies({family});
+    if (QFontInfo(narrow).family() == family && FitsWrapped(narrow, text, box)) return narrow;
+  }
+  QFont smaller = base;
+  while (smaller.pixelSize() != 1 && !FitsWrapped(smaller, text, box)) {
+    smaller.setPixelSize(QFontInfo(smaller).pixelSize() - 1);
+  }
+  return smaller;
+}
+
+const QRect& GroupGeometry(std::string_view groupBox) {
+  for (const GroupPlace& place : kGroupPlaces) {
+    if (place.groupBox == groupBox) return place.geometry;
+  }
+  return kGroupPlaces.front().geometry;
+}
+
+}  // namespace
+
+void TForm1::BuildControls() {
+  setFont(FormFont("MS Sans Serif"));
+  const QFont fieldBoxFont = FormFont("Arial");
+
+  std::array<QGroupBox*, 6> groups{};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const EffectGroup& group = EffectCatalogue::Groups()[g];
+    groups[g] = MakeChild<QGroupBox>(this, ToQString(group.caption));
+    groups[g]->setObjectName(ToQString(group.groupBox));
+    groups[g]->setGeometry(GroupGeometry(group.groupBox));
+  }
+
+  for (int k = 0; k < kEffectCount; ++k) {
+    const EffectRecord& effect = EffectCatalogue::Record(k);
+    QGroupBox* group = findChild<QGroupBox*>(ToQString(effect.groupBox));
+    const bool wide = group->width() > 233;
+    const int top = 16 + kRowPitch * (effect.row - 1);
+    const QString label = ToQString(effect.label);
+    Row& row = rows_[k];
+
+    row.label = MakeChild<QLabel>(group, label);
+    row.label->setObjectName(ToQString(effect.labelControl));
+    if (effect.labelControl == kWrappedLabel) {
+      row.label->setWordWrap(true);
+      row.label->setFont(WrappedLabelFont(font(), label, kWrappedLabelSize));
+      row.label->setGeometry(QRect(QPoint(16, top + 4), kWrappedLabelSize));
+    } else {
+      row.label->setGeometry(16, top + 4, row.label->sizeHint().width(), kLabelHeight);
+    }
+
+    row.fieldBox = MakeChild<QComboBox>(group);
+    row.fieldBox->setObjectName(ToQString(effect.fieldBox));
+    row.fieldBox->setFont(fieldBoxFont);
+    row.fieldBox->addItems({"land", "naval", "infra", "trade"});
+    row.fieldBox->setCurrentIndex(-1);
+    row.fieldBox->setToolTip("Research field");
+    row.fieldBox->setAccessibleName(label + " research field");
+    row.fieldBox->setGeometry(QRect(QPoint(wide ? 144 : 112, top), kFieldBoxSize));
+    connect(row.fieldBox, &QComboBox::activated, this, [this, k] { ComboBoxChange(k); });
+
+    row.levelBox = MakeChild<LevelBox>(group);
+    row.levelBox->setObjectName(ToQString(effect.levelBox));
+    row.levelBox->setToolTip("Technology level");
+    row.levelBox->setAccessibleName(label + " technology level");
+    row.levelBox->setGeometry(QRect(QPoint(wide ? 208 : 176, top), kLevelBoxSize));
+    connect(row.levelBox, &LevelBox::Changed, this, [this, k] { SpinEditChange(k); });
+  }
+
+  auto makeButton = [this](const char* name, const QString& caption, const QRect& geometry,
+                           const QString& hint, void (TForm1::*handler)()) {
+    QPushButton* button = MakeChild<FormButton>(this, caption);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setToolTip(hint);
+    connect(button, &QPushButton::clicked, this, handler);
+    return button;
+  };
+  Button3 = makeButton("Button3", "&Load settings", QRect(504, 272, 89, 25),
+                       "Load settings from KSR file", &TForm1::Button3Click);
+  Button5 = makeButton("Button5", "&Apply settings", QRect(600, 272, 81, 25),
+                       "Apply settings to EU2.exe", &TForm1::Button5Click);
+  Button4 = makeButton("Button4", "&Close", QRect(688, 272, 81, 25), "Discard changes and close",
+                       &TForm1::Button4Click);
+
+  OpenDialog1 = MakeChild<QFileDialog>(this);
+  OpenDialog1->setObjectName("OpenDialog1");
+  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setNameFilter("KSR files (*.ksr)");
+  OpenDialog1->setDefaultSuffix("ksr");
+}
+
+void TForm1::SetTabOrder() {
+  // Group by group in window order: its field boxes top down, then its level
+  // boxes top down; the buttons last.
+  QList<QWidget*> order;
+  const auto& windowOrder = EffectCatalogue::WindowOrder();
+  for (const EffectGroup& group : EffectCatalogue::Groups()) {
+    QList<int> effects;
+    for (const int k : windowOrder) {
+      if (EffectCatalogue::Record(k).groupBox == group.groupBox) effects << k;
+    }
+    for (const int k : effects) order << rows_[k].fieldBox;
+    for (const int k : effects) order << rows_[k].levelBox;
+  }
+  order << Button3 << Button5 << Button4;
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  order.front()->setFocus();
+}
+
+}  // namespace orvandel

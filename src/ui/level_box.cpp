@@ -1,0 +1,81 @@
+#include "ui/level_box.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "settings/whole_number.h"
+
+namespace orvandel {
+
+LevelBox::LevelBox(QWidget* parent) : QAbstractSpinBox(parent) {
+  // The box keeps no value of its own beside its text, so the base class must
+  // never interpret or rewrite the text.
+  setKeyboardTracking(false);
+  lineEdit()->setText("0");
+  connect(lineEdit(), &QLineEdit::textChanged, this, &LevelBox::Changed);
+}
+
+QString LevelBox::Text() const { return lineEdit()->text(); }
+
+std::int32_t LevelBox::Value() const {
+  return ReadWholeNumber(Text().toStdString()).value_or(0);
+}
+
+std::int32_t LevelBox::Limited(std::int64_t value) const {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::max(maximum_, 0)));
+}
+
+void LevelBox::SetValue(std::int32_t value) { lineEdit()->setText(QString::number(Limited(value))); }
+
+void LevelBox::stepBy(int steps) {
+  SetValue(Limited(static_cast<std::int64_t>(Value()) + steps));
+  lineEdit()->selectAll();
+}
+
+QAbstractSpinBox::StepEnabled LevelBox::stepEnabled() const {
+  // Stepping at a limit is allowed and leaves the number where it is.
+  if (isReadOnly()) return StepNone;
+  return StepUpEnabled | StepDownEnabled;
+}
+
+bool LevelBox::IsTypedCharacterAllowed(QChar character) const {
+  if (character.isDigit() && character.unicode() < 128) return true;
+  if (character == u'+' || character == u'-') return true;
+  if (locale().decimalPoint() == QString(character)) return true;
+  // Control characters (Backspace, the clipboard keys), except Enter.
+  return character.unicode() < 32 && character != u'\r' && character != u'\n';
+}
+
+void LevelBox::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    QApplication::beep();
+    event->accept();
+    return;
+  }
+  // Page keys would step by ten; the box steps by one only.
+  if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+    event->ignore();
+    return;
+  }
+  const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QString text = event->text();
+  if (!chord && !text.isEmpty() && !IsTypedCharacterAllowed(text.front())) {
+    QApplication::beep();
+    event->accept();
+    return;
+  }
+  QAbstractSpinBox::keyPressEvent(event);
+}
+
+void LevelBox::focusOutEvent(QFocusEvent* event) {
+  const std::int32_t value = Value();
+  if (Limited(value) != value) SetValue(value);
+  QAbstractSpinBox::focusOutEvent(event);
+}
+
+void LevelBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+}  // namespace orvandel

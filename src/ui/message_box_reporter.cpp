@@ -1,0 +1,42 @@
+#include "ui/message_box_reporter.h"
+
+#include <QScreen>
+#include <QShowEvent>
+
+namespace orvandel {
+namespace {
+
+// A dialog is placed over its parent by default; these boxes belong in the
+// middle of the screen.
+class CentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (const QScreen* shown = screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(shown->geometry().center());
+      move(frame.topLeft());
+    }
+  }
+};
+
+}  // namespace
+
+void MessageBoxReporter::Error(const QString& text) {
+  Show(QMessageBox::Critical, "Error", text);
+}
+
+void MessageBoxReporter::Information(const QString& text) {
+  Show(QMessageBox::Information, "Information", text);
+}
+
+void MessageBoxReporter::Show(QMessageBox::Icon icon, const QString& title, const QString& text) {
+  CentredMessageBox box(icon, title, text, QMessageBox::Ok, owner_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace orvandel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include "app/reporter.h"
+
+namespace orvandel {
+
+// Shows each report as a modal box with one OK button, centred on the screen,
+// and returns when the user has closed it.
+class MessageBoxReporter : public Reporter {
+ public:
+  explicit MessageBoxReporter(QWidget* owner) : owner_(owner) {}
+
+  void Error(const QString& text) override;
+  void Information(const QString& text) override;
+
+ private:
+  void Show(QMessageBox::Icon icon, const QString& title, const QString& text);
+
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace orvandel

@@ -27,8 +27,12 @@ void LoadSettings(EditState& state, const QString& path, Reporter& reporter, Fil
   }
   const std::optional<QByteArray> content = ReadWholeFile(path, reporter, fault);
   if (!content) return;
-  const qsizetype nul = content->indexOf('\0');
-  state.SettingsText = nul < 0 ? *content : content->left(nul);
+  TakeSettingsText(state, *content);
+}
+
+void TakeSettingsText(EditState& state, const QByteArray& content) {
+  const qsizetype nul = content.indexOf('\0');
+  state.SettingsText = nul < 0 ? content : content.left(nul);
 
   for (int k = 0; k < kEffectCount; ++k) {
     EffectSetting& effect = state.Effects[k];

@@ -19,6 +19,11 @@ inline constexpr qsizetype kSettingsLineLimit = 1200;
 void LoadSettings(EditState& state, const QString& path, Reporter& reporter,
                   FileFault fault = FileFault::kNone);
 
+// What LoadSettings does with the bytes it read: keeps them up to the first
+// zero byte as SettingsText and overwrites Field and Level of every effect
+// whose key that text holds. Reports nothing.
+void TakeSettingsText(EditState& state, const QByteArray& content);
+
 // The key's settings line in `settingsText` (from the key up to the next CR LF,
 // at most 1200 characters), or empty when no line after a CR LF starts "key;".
 QByteArray FindSettingsLine(const QByteArray& settingsText, std::string_view key);

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto got = orvandel::ReadWholeNumber(text);
   const auto want = orvandel::fuzz::ReferenceWholeNumber(text);
   if (got != want) {
-    std::fprintf(stderr, "whole number mismatch: core %s%d, reference %s%d\n",
-                 got ? "" : "none ", got.value_or(0), want ? "" : "none ", want.value_or(0));
+    std::fprintf(stderr, "whole number mismatch: core %s%d, reference %s%d\n", got ? "" : "none ",
+                 got.value_or(0), want ? "" : "none ", want.value_or(0));
     std::abort();
   }
   return 0;

@@ -112,6 +112,7 @@ void TForm1::SpinEditChange(int effectIndex) {
 }
 
 void TForm1::Button3Click() {
+  if (!OpenDialog1) CreateOpenDialog();
   OpenDialog1->setDirectory(state_.ExeDir);
   if (!lastChosenFile_.isEmpty()) OpenDialog1->selectFile(lastChosenFile_);
   if (OpenDialog1->exec() != QDialog::Accepted) return;

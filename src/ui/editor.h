@@ -33,7 +33,6 @@ class TForm1 : public QWidget {
   const EditState& State() const { return state_; }
   QComboBox* FieldBox(int effectIndex) const { return rows_.at(effectIndex).fieldBox; }
   LevelBox* LevelBoxOf(int effectIndex) const { return rows_.at(effectIndex).levelBox; }
-  QFileDialog* OpenDialog() const { return OpenDialog1; }
 
   // The start-up: runs once, when the window is first shown.
   void FormShow();
@@ -54,6 +53,8 @@ class TForm1 : public QWidget {
 
   void BuildControls();
   void SetTabOrder();
+  // Made on first use; it then keeps the last chosen file for the whole run.
+  void CreateOpenDialog();
   void CentreOnScreen();
   // The field rule and the level rule; every box's handler is one of these,
   // bound to its own row's effect.

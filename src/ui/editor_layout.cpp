@@ -1,8 +1,8 @@
 // Builds the editor window's controls at the fixed pixel positions of its form.
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
@@ -146,7 +146,9 @@ void TForm1::BuildControls() {
                        "Apply settings to EU2.exe", &TForm1::Button5Click);
   Button4 = makeButton("Button4", "&Close", QRect(688, 272, 81, 25), "Discard changes and close",
                        &TForm1::Button4Click);
+}
 
+void TForm1::CreateOpenDialog() {
   OpenDialog1 = MakeChild<QFileDialog>(this);
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);

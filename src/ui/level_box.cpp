@@ -19,15 +19,15 @@ LevelBox::LevelBox(QWidget* parent) : QAbstractSpinBox(parent) {
 
 QString LevelBox::Text() const { return lineEdit()->text(); }
 
-std::int32_t LevelBox::Value() const {
-  return ReadWholeNumber(Text().toStdString()).value_or(0);
-}
+std::int32_t LevelBox::Value() const { return ReadWholeNumber(Text().toStdString()).value_or(0); }
 
 std::int32_t LevelBox::Limited(std::int64_t value) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::max(maximum_, 0)));
 }
 
-void LevelBox::SetValue(std::int32_t value) { lineEdit()->setText(QString::number(Limited(value))); }
+void LevelBox::SetValue(std::int32_t value) {
+  lineEdit()->setText(QString::number(Limited(value)));
+}
 
 void LevelBox::stepBy(int steps) {
   SetValue(Limited(static_cast<std::int64_t>(Value()) + steps));
@@ -60,7 +60,8 @@ void LevelBox::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const bool chord =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const QString text = event->text();
   if (!chord && !text.isEmpty() && !IsTypedCharacterAllowed(text.front())) {
     QApplication::beep();

@@ -25,9 +25,7 @@ class CentredMessageBox : public QMessageBox {
 
 }  // namespace
 
-void MessageBoxReporter::Error(const QString& text) {
-  Show(QMessageBox::Critical, "Error", text);
-}
+void MessageBoxReporter::Error(const QString& text) { Show(QMessageBox::Critical, "Error", text); }
 
 void MessageBoxReporter::Information(const QString& text) {
   Show(QMessageBox::Information, "Information", text);

@@ -1,0 +1,145 @@
+// "&Apply settings", the start-up's end of the program, the silent run inside
+// the window, and the real modal message boxes.
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "editor_fixture.h"
+
+namespace orvandel::testing {
+namespace {
+
+using ApplyTest = EditorTest;
+
+TEST_F(ApplyTest, SuccessWritesTheEditedSettingsAndCloses) {
+  Start(WithSite(RealisticSpec(), kMerchants, kLand, 20), "-S");
+  QTest::keyClick(Field(kMerchants), Qt::Key_T);  // trade, level 0
+  Level(kMerchants)->setFocus();
+  QTest::keyClick(Level(kMerchants), Qt::Key_Up);
+  QTest::keyClick(Level(kMerchants), Qt::Key_Up);
+
+  QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(recorder.messages, QStringList{"Information: EU2.exe modified succesfuly!"});
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(spec, kMerchants, kTrade, 2)));
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+}
+
+TEST_F(ApplyTest, FailedWriteShowsBothMessagesKeepsTheWindowAndTheFile) {
+  Start(WithSite(RealisticSpec(), kMerchants, kLand, 20));
+  QTest::keyClick(Field(kMerchants), Qt::Key_N);
+  // Without its owner's write bit the file counts as read-only, also for root.
+  // (Qt's "user" bits are the owner's too when the test runs as the owner.)
+  const QString exe = Path("EU2.exe");
+  const QFile::Permissions writable = QFile::permissions(exe);
+  ASSERT_TRUE(QFile::setPermissions(exe, writable & ~(QFile::WriteOwner | QFile::WriteUser)));
+
+  QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
+  const QString shown = QDir(game.path()).absoluteFilePath("eu2.exe").toLower();
+  EXPECT_EQ(recorder.messages, (QStringList{"Error: Cannot create file \"" + shown + "\" on disk !",
+                                            "Error: EU2.exe write error!"}));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ReadFile(exe), original);
+  EXPECT_EQ(Field(kMerchants)->currentText(), "naval");
+
+  // Pressing again once the file can be written writes the same settings.
+  ASSERT_TRUE(QFile::setPermissions(exe, writable));
+  recorder.messages.clear();
+  QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadFile(exe), BuildImage(WithSite(spec, kMerchants, kNaval, 0)));
+}
+
+TEST_F(ApplyTest, CloseWritesNothing) {
+  Start();
+  QTest::keyClick(Field(kMerchants), Qt::Key_L);
+  QTest::mouseClick(Control<QPushButton>("Button4"), Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(ApplyTest, SilentSwitchWithoutDefaultKsrWritesTheFilledSettingsAndCloses) {
+  QTemporaryDir elsewhere;
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  Start(WithSite(RealisticSpec(), kArtillery, kLand, 75), "-s");
+  QDir::setCurrent(previous);
+
+  EXPECT_EQ(recorder.messages, QStringList{"Error: File default.ksr not found"});
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(spec, kArtillery, kLand, 60)));
+}
+
+class MessageBoxTest : public EditorTest {
+ protected:
+  struct Shown {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon{};
+    QList<QAbstractButton*> buttons;
+    bool centred = false;
+  };
+
+  // Starts a window that shows real message boxes; each one is read and OK'd.
+  void StartShowingBoxes() {
+    form = std::make_unique<TForm1>(game.path(), QString());
+    AnswerNextBox();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->State().Started && !boxOpen; }));
+  }
+  void AnswerNextBox() {
+    boxOpen = true;
+    WhenModalOpens<QMessageBox>([this](QMessageBox* box) {
+      const QPoint middle = box->screen()->geometry().center();
+      shown << Shown{box->windowTitle(), box->text(), box->icon(), box->buttons(),
+                     (box->frameGeometry().center() - middle).manhattanLength() <= 2};
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      boxOpen = false;
+    });
+  }
+
+  QList<Shown> shown;
+  bool boxOpen = false;
+};
+
+TEST_F(MessageBoxTest, StartUpFailureShowsAnErrorBoxAndEndsTheProgram) {
+  StartShowingBoxes();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].title, "Error");
+  EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+  const QString exe = QDir(game.path()).absoluteFilePath("eu2.exe").toLower();
+  EXPECT_EQ(shown[0].text, "File: \"" + exe + "\"does not exist!");
+  EXPECT_EQ(shown[0].buttons.size(), 1);
+  EXPECT_TRUE(shown[0].centred);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }));
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+}
+
+TEST_F(MessageBoxTest, FirstRunShowsTheBackupNoticeOnceThenTheFilledWindow) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(RealisticSpec())));
+  StartShowingBoxes();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].title, "Information");
+  EXPECT_EQ(shown[0].icon, QMessageBox::Information);
+  EXPECT_EQ(shown[0].text, "Original EU2.exe is copied to EU2.backup.exe");
+  EXPECT_TRUE(shown[0].centred);
+  EXPECT_TRUE(QFile::exists(Path("EU2.backup.exe")));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Field(kMerchants)->currentIndex(), form->State().Effects[kMerchants].Field);
+
+  // Showing the window again never runs the start-up a second time; a box that
+  // appeared all the same would be answered and counted.
+  AnswerNextBox();
+  form->hide();
+  form->show();
+  form->FormShow();
+  QTest::qWait(50);
+  EXPECT_EQ(shown.size(), 1);
+  EXPECT_TRUE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace orvandel::testing

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "image_builder.h"
+#include "qt_printers.h"
+#include "recorder.h"
+#include "site_spec.h"
+#include "ui/editor.h"
+#include "ui/level_box.h"
+
+namespace orvandel::testing {
+
+// A game folder holding a generated EU2.exe and its backup, and the editor
+// window started on it with a recording reporter.
+class EditorTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return game.path() + "/" + name; }
+
+  // A test never waits on a person: a modal window still open after a while
+  // fails the test and is closed.
+  void SetUp() override {
+    watchdog.setInterval(10'000);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      while (QWidget* modal = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "modal " << modal->metaObject()->className() << " left open";
+        modal->close();
+      }
+    });
+    watchdog.start();
+  }
+
+  void Start(const ImageSpec& imageSpec = RealisticSpec(), const QString& firstArgument = {}) {
+    spec = imageSpec;
+    original = BuildImage(spec);
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+    ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
+    form = std::make_unique<TForm1>(game.path(), firstArgument, &recorder);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->State().Started; }));
+    if (form->isVisible()) {
+      QApplication::setActiveWindow(form.get());
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+  }
+
+  QComboBox* Field(int k) const { return form->FieldBox(k); }
+  LevelBox* Level(int k) const { return form->LevelBoxOf(k); }
+  const EffectSetting& Effect(int k) const { return form->State().Effects[k]; }
+  template <typename T>
+  T* Control(const char* name) const {
+    return form->findChild<T*>(name);
+  }
+
+  // Runs `act` on the modal widget of type T as soon as it is open.
+  template <typename T>
+  void WhenModalOpens(std::function<void(T*)> act) {
+    modalWatch.disconnect();
+    modalWatch.setInterval(10);
+    QObject::connect(&modalWatch, &QTimer::timeout, [this, act] {
+      if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        modalWatch.stop();
+        act(modal);
+      }
+    });
+    modalWatch.start();
+  }
+
+  QTimer modalWatch;
+  QTimer watchdog;
+  QTemporaryDir game;
+  ImageSpec spec;
+  QByteArray original;
+  Recorder recorder;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace orvandel::testing

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/edit_state.h"
+#include "image_builder.h"
+
+namespace orvandel::testing {
+
+// Effects the window tests use, by effect index.
+inline constexpr int kArtillery = 0;      // ComboBox27, SpinEdit27
+inline constexpr int kShipyards = 13;     // ComboBox8, SpinEdit8
+inline constexpr int kMerchants = 21;     // first in window order; ComboBox4, SpinEdit4
+inline constexpr int kTradingPosts = 22;  // ComboBox5, SpinEdit5
+
+// A spec whose site k decodes as the given field and level byte.
+inline ImageSpec WithSite(ImageSpec spec, int k, int field, std::uint8_t level) {
+  spec.sites[k].offset = OffsetByte(field, false);
+  spec.sites[k].add.reset();
+  spec.sites[k].level = level;
+  return spec;
+}
+
+}  // namespace orvandel::testing

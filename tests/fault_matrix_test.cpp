@@ -231,8 +231,9 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
     }
 
     QStringList expected;
-    for (const QString& m : c.messages)
+    for (const QString& m : c.messages) {
       expected << QString(m).replace("%1", Shown(c)).replace("%2", QString::number(size));
+    }
     EXPECT_EQ(recorder.messages, expected);
     EXPECT_EQ(Fingerprint(Path("EU2.exe")), gameExe);
     // No backup appears after a failure, and no temporary file is left behind.
@@ -255,8 +256,9 @@ QByteArray Noise(qsizetype size) {
 
 TEST_F(FaultMatrixTest, HostileSettingsFilesPassWithoutAMessage) {
   QByteArray lfOnly = "Settings";
-  for (int i = 0; i < 100'000; ++i)
+  for (int i = 0; i < 100'000; ++i) {
     lfOnly += i % 2 ? "\nAllowArtillery;naval;5" : "\rAllowAssault;infra;3";
+  }
   const QByteArray longLine = "Settings\r\nAllowArtillery;naval;" + QByteArray(1 << 20, '7') +
                               "\r\nAllowAssault;infra;5\r\n";
   constexpr EffectSetting kBefore{kNaval, 33, 0};

@@ -41,7 +41,11 @@ TForm1::TForm1(QString exeDir, QString firstArgument, Reporter* reporter)
   SetTabOrder();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The base class deletes the controls after this object is gone; a signal
+  // they send on the way must not reach the handlers any more.
+  for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
+}
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

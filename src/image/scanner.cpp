@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 
 namespace orvandel {
@@ -55,19 +54,15 @@ bool IsCheckSiteAt(const EditState& state, std::int32_t p) {
 }
 
 bool ScanCheckSites(EditState& state, Reporter& reporter) {
-  // Jump from one 0x8B opcode to the next: most positions hold none.
-  const char* const base = state.Image.constData();
-  const std::int32_t lastOpcode = std::min(kFirstSearchEnd + 1, state.ImageSize - 1);
+  // Most positions fail on the opcode byte at +1; test it before the rest.
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.Image.constData());
+  const std::int32_t last = std::min(kFirstSearchEnd, state.ImageSize - kSiteLength);
   std::optional<std::int32_t> first;
-  for (std::int32_t at = 1; at <= lastOpcode;) {
-    const void* hit = std::memchr(base + at, 0x8B, static_cast<size_t>(lastOpcode - at + 1));
-    if (hit == nullptr) break;
-    at = static_cast<std::int32_t>(static_cast<const char*>(hit) - base);
-    if (IsCheckSiteAt(state, at - 1)) {
-      first = at - 1;
+  for (std::int32_t p = 0; p <= last; ++p) {
+    if (bytes[p + 1] == 0x8B && bytes[p + 2] == 0x41 && IsCheckSiteAt(state, p)) {
+      first = p;
       break;
     }
-    ++at;
   }
   if (!first) {
     reporter.Error(kScanFailedMessage);

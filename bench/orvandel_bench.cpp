@@ -24,12 +24,12 @@ class SilentReporter : public Reporter {
 
 // The longest scan the bounds allow: the first site at the last position the
 // first search tests, every follow-on site at the far end of its window.
-testing::ImageSpec WorstCaseSpec() {
-  testing::ImageSpec spec;
-  spec.size = kMinImageSize;
-  spec.firstSite = kFirstSearchEnd;
-  spec.gaps.fill(kNextSiteMaxGap);
-  return spec;
+testing::ImagePlan WorstCasePlan() {
+  testing::ImagePlan plan;
+  plan.size = kMinImageSize;
+  plan.firstSite = kFirstSearchEnd;
+  plan.gaps.fill(kNextSiteMaxGap);
+  return plan;
 }
 
 void ScanImage(benchmark::State& run, const QByteArray& image) {
@@ -45,16 +45,16 @@ void ScanImage(benchmark::State& run, const QByteArray& image) {
 }
 
 void BM_WorstCaseScan(benchmark::State& run) {
-  ScanImage(run, testing::BuildImage(WorstCaseSpec()));
+  ScanImage(run, testing::BuildImage(WorstCasePlan()));
 }
 BENCHMARK(BM_WorstCaseScan)->Unit(benchmark::kMicrosecond);
 
 // The same placement in an image whose every other byte is the first opcode of
 // the pattern, so that each position the search passes is a candidate.
 void BM_WorstCaseScanOpcodeFiller(benchmark::State& run) {
-  const testing::ImageSpec spec = WorstCaseSpec();
-  QByteArray image = testing::BuildImage(spec);
-  for (std::int32_t p = 0; p < spec.firstSite; ++p) image[p] = '\x8B';
+  const testing::ImagePlan plan = WorstCasePlan();
+  QByteArray image = testing::BuildImage(plan);
+  for (std::int32_t p = 0; p < plan.firstSite; ++p) image[p] = '\x8B';
   ScanImage(run, image);
 }
 BENCHMARK(BM_WorstCaseScanOpcodeFiller)->Unit(benchmark::kMicrosecond);
@@ -98,7 +98,7 @@ BENCHMARK(BM_LoadSettings)
 
 void BM_EncodeAllSites(benchmark::State& run) {
   EditState state;
-  state.Image = testing::BuildImage(testing::RealisticSpec());
+  state.Image = testing::BuildImage(testing::RealisticPlan());
   state.ImageSize = static_cast<std::int32_t>(state.Image.size());
   SilentReporter reporter;
   if (!ScanCheckSites(state, reporter)) run.SkipWithError("the scan failed");

@@ -183,7 +183,7 @@ class FaultMatrixTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  const QByteArray image = BuildImage(testing::RealisticSpec());
+  const QByteArray image = BuildImage(testing::RealisticPlan());
 };
 
 TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAsItWas) {

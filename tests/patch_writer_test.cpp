@@ -15,7 +15,7 @@ namespace orvandel {
 namespace {
 
 using testing::BuildImage;
-using testing::ImageSpec;
+using testing::ImagePlan;
 using testing::ReadFile;
 using testing::Recorder;
 using testing::SitePosition;
@@ -24,9 +24,9 @@ using testing::WriteFile;
 // A game folder holding a generated executable, decoded as the start-up does.
 class PatchWriterTest : public ::testing::Test {
  protected:
-  void Load(const ImageSpec& spec, const QString& fileName = "EU2.exe") {
-    this->spec = spec;
-    original = BuildImage(spec);
+  void Load(const ImagePlan& plan, const QString& fileName = "EU2.exe") {
+    this->plan = plan;
+    original = BuildImage(plan);
     ASSERT_TRUE(WriteFile(dir.path() + "/" + fileName, original));
     state.ExeDir = dir.path();
     state.Image = original;
@@ -37,11 +37,11 @@ class PatchWriterTest : public ::testing::Test {
     return ReadFile(dir.path() + "/" + fileName);
   }
   std::uint8_t SiteByte(const QByteArray& image, int k, int offset) const {
-    return static_cast<std::uint8_t>(image[SitePosition(spec, k) + offset]);
+    return static_cast<std::uint8_t>(image[SitePosition(plan, k) + offset]);
   }
 
   QTemporaryDir dir;
-  ImageSpec spec;
+  ImagePlan plan;
   QByteArray original;
   EditState state;
   Recorder recorder;
@@ -49,7 +49,7 @@ class PatchWriterTest : public ::testing::Test {
 
 TEST_F(PatchWriterTest, ApplyingTheDecodedSettingsReproducesTheFile) {
   for (const bool layout24 : {false, true}) {
-    Load(testing::RealisticSpec(layout24));
+    Load(testing::RealisticPlan(layout24));
     ASSERT_TRUE(ApplySettings(state, "", recorder));
     EXPECT_EQ(OnDisk(), original);
     EXPECT_EQ(recorder.messages, QStringList{"Information: EU2.exe modified succesfuly!"});
@@ -58,7 +58,7 @@ TEST_F(PatchWriterTest, ApplyingTheDecodedSettingsReproducesTheFile) {
 }
 
 TEST_F(PatchWriterTest, OnlyThe78SiteBytesChange) {
-  Load(testing::RealisticSpec());
+  Load(testing::RealisticPlan());
   for (EffectSetting& e : state.Effects) {
     e.Field = (e.Field + 1) % 4;
     e.Level += 1;
@@ -88,7 +88,7 @@ TEST_F(PatchWriterTest, EncodesFieldsInTheLayoutInForce) {
 }
 
 TEST_F(PatchWriterTest, WritesTheLowEightBitsOfEachLevel) {
-  Load(ImageSpec{});
+  Load(ImagePlan{});
   const struct {
     std::int32_t level;
     std::uint8_t byte;
@@ -102,13 +102,13 @@ TEST_F(PatchWriterTest, WritesTheLowEightBitsOfEachLevel) {
 }
 
 TEST_F(PatchWriterTest, RewritesStrayOffsetAndAddBytes) {
-  ImageSpec spec;
-  spec.sites[0].offset = 0x30;  // none of the seven: decodes as land
-  spec.sites[1].offset = 0x44;
-  spec.sites[1].add = 0x0C;     // +6 differs from +3
-  spec.sites[2].offset = 0x3C;  // a 24-byte infra byte...
-  spec.sites[3].offset = 0x24;  // ...in an image whose naval byte says 24
-  Load(spec);
+  ImagePlan plan;
+  plan.sites[0].offset = 0x30;  // none of the seven: decodes as land
+  plan.sites[1].offset = 0x44;
+  plan.sites[1].add = 0x0C;     // +6 differs from +3
+  plan.sites[2].offset = 0x3C;  // a 24-byte infra byte...
+  plan.sites[3].offset = 0x24;  // ...in an image whose naval byte says 24
+  Load(plan);
   EncodeSettings(state);
   EXPECT_EQ(SiteByte(state.Image, 0, 3), 0x0C);
   EXPECT_EQ(SiteByte(state.Image, 0, 6), 0x0C);
@@ -119,10 +119,10 @@ TEST_F(PatchWriterTest, RewritesStrayOffsetAndAddBytes) {
 
 TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
   for (const bool layout24 : {false, true}) {
-    ImageSpec spec;
-    spec.sites[0].offset = testing::OffsetByte(kInfra, layout24);
-    spec.sites[1].offset = testing::OffsetByte(kTrade, layout24);
-    Load(spec);
+    ImagePlan plan;
+    plan.sites[0].offset = testing::OffsetByte(kInfra, layout24);
+    plan.sites[1].offset = testing::OffsetByte(kTrade, layout24);
+    Load(plan);
     state.Effects[2].Field = kNaval;
     ASSERT_TRUE(ApplySettings(state, "-s", recorder));
     const QByteArray written = OnDisk();
@@ -138,7 +138,7 @@ TEST_F(PatchWriterTest, SuccessMessageIsLeftOutOnlyForExactlyDashS) {
     bool message;
   } cases[] = {{"-s", false}, {"-S", true}, {"/s", true}, {"-s ", true}, {"", true}};
   for (const auto& c : cases) {
-    Load(ImageSpec{});
+    Load(ImagePlan{});
     Recorder r;
     EXPECT_TRUE(ApplySettings(state, c.firstArgument, r));
     EXPECT_EQ(r.messages.size(), c.message ? 1 : 0) << c.firstArgument.toStdString();
@@ -146,7 +146,7 @@ TEST_F(PatchWriterTest, SuccessMessageIsLeftOutOnlyForExactlyDashS) {
 }
 
 TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) {
-  Load(ImageSpec{});
+  Load(ImagePlan{});
   state.Effects[0].Level = 7;
   const QString p = LowerCasedFullPath(dir.path() + "/EU2.exe");
   ASSERT_FALSE(ApplySettings(state, "-s", recorder, FileFault::kWriteError));
@@ -161,7 +161,7 @@ TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) 
 }
 
 TEST_F(PatchWriterTest, WritesTheGameExecutableWhateverTheCaseOfItsName) {
-  Load(ImageSpec{}, "eu2.EXE");
+  Load(ImagePlan{}, "eu2.EXE");
   state.Effects[0].Level = 9;
   ASSERT_TRUE(ApplySettings(state, "", recorder));
   EXPECT_EQ(SiteByte(OnDisk("eu2.EXE"), 0, 12), 9);

@@ -9,15 +9,15 @@ namespace orvandel {
 namespace {
 
 using testing::BuildImage;
-using testing::ImageSpec;
+using testing::ImagePlan;
 using testing::Recorder;
 using testing::SitePosition;
 
 const QString kScanFailed = QString("Error: ") + kScanFailedMessage;
 
-EditState StateFor(const ImageSpec& spec) {
+EditState StateFor(const ImagePlan& plan) {
   EditState state;
-  state.Image = BuildImage(spec);
+  state.Image = BuildImage(plan);
   state.ImageSize = static_cast<std::int32_t>(state.Image.size());
   return state;
 }
@@ -28,8 +28,8 @@ struct ScanResult {
   QStringList messages;
 };
 
-ScanResult Scan(const ImageSpec& spec) {
-  ScanResult result{false, StateFor(spec), {}};
+ScanResult Scan(const ImagePlan& plan) {
+  ScanResult result{false, StateFor(plan), {}};
   Recorder recorder;
   const QByteArray before = result.state.Image;
   result.ok = ScanCheckSites(result.state, recorder);
@@ -39,13 +39,13 @@ ScanResult Scan(const ImageSpec& spec) {
 }
 
 TEST(Scanner, FindsAndDecodesAllSitesInSiteOrder) {
-  const ImageSpec spec = testing::RealisticSpec();
-  const ScanResult r = Scan(spec);
+  const ImagePlan plan = testing::RealisticPlan();
+  const ScanResult r = Scan(plan);
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(r.messages.isEmpty());
   for (int k = 0; k < kEffectCount; ++k) {
-    EXPECT_EQ(r.state.Effects[k].SitePos, SitePosition(spec, k));
-    EXPECT_EQ(r.state.Effects[k].Level, spec.sites[k].level);
+    EXPECT_EQ(r.state.Effects[k].SitePos, SitePosition(plan, k));
+    EXPECT_EQ(r.state.Effects[k].Level, plan.sites[k].level);
   }
   EXPECT_EQ(r.state.Effects[2].Field, kNaval);
   EXPECT_EQ(r.state.Effects[3].Field, kInfra);
@@ -60,9 +60,9 @@ TEST(Scanner, FirstSearchCoversPositionsZeroTo500000) {
     bool found;
   } cases[] = {{0, true}, {500'000, true}, {500'001, false}};
   for (const auto& c : cases) {
-    ImageSpec spec;
-    spec.firstSite = c.firstSite;
-    const ScanResult r = Scan(spec);
+    ImagePlan plan;
+    plan.firstSite = c.firstSite;
+    const ScanResult r = Scan(plan);
     EXPECT_EQ(r.ok, c.found) << c.firstSite;
     if (c.found) {
       EXPECT_EQ(r.state.Effects[0].SitePos, c.firstSite);
@@ -81,14 +81,14 @@ TEST(Scanner, FollowOnSitesLie12To100BytesOn) {
     bool found;
   } cases[] = {{12, true}, {13, true}, {100, true}, {101, false}};
   for (const auto& c : cases) {
-    ImageSpec spec;
-    spec.gaps.fill(c.gap);
-    for (int k = 0; k < kEffectCount; ++k) spec.sites[k].level = static_cast<uint8_t>(k + 1);
-    const ScanResult r = Scan(spec);
+    ImagePlan plan;
+    plan.gaps.fill(c.gap);
+    for (int k = 0; k < kEffectCount; ++k) plan.sites[k].level = static_cast<uint8_t>(k + 1);
+    const ScanResult r = Scan(plan);
     EXPECT_EQ(r.ok, c.found) << c.gap;
     if (c.found) {
       // At gap 12 a site's +0 byte is the level byte of the one before.
-      EXPECT_EQ(r.state.Effects[25].SitePos, spec.firstSite + 25 * c.gap);
+      EXPECT_EQ(r.state.Effects[25].SitePos, plan.firstSite + 25 * c.gap);
       EXPECT_EQ(r.state.Effects[24].Level, 25);
     } else {
       EXPECT_EQ(r.messages, QStringList{kScanFailed});
@@ -98,52 +98,52 @@ TEST(Scanner, FollowOnSitesLie12To100BytesOn) {
 }
 
 TEST(Scanner, TheLowestOfSeveralMatchesWins) {
-  ImageSpec spec;
-  spec.gaps[3] = 60;
-  QByteArray image = BuildImage(spec);
+  ImagePlan plan;
+  plan.gaps[3] = 60;
+  QByteArray image = BuildImage(plan);
   // A copy of site 0 further on, and of site 3 halfway between sites 3 and 4.
-  image.replace(400'000, 13, image.mid(spec.firstSite, 13));
-  image.replace(SitePosition(spec, 3) + 30, 13, image.mid(SitePosition(spec, 3), 13));
+  image.replace(400'000, 13, image.mid(plan.firstSite, 13));
+  image.replace(SitePosition(plan, 3) + 30, 13, image.mid(SitePosition(plan, 3), 13));
 
   EditState state;
   state.Image = image;
   state.ImageSize = static_cast<std::int32_t>(image.size());
   Recorder recorder;
   ASSERT_TRUE(ScanCheckSites(state, recorder));
-  EXPECT_EQ(state.Effects[0].SitePos, spec.firstSite);
-  EXPECT_EQ(state.Effects[4].SitePos, SitePosition(spec, 3) + 30);
-  EXPECT_EQ(state.Effects[5].SitePos, SitePosition(spec, 4));
+  EXPECT_EQ(state.Effects[0].SitePos, plan.firstSite);
+  EXPECT_EQ(state.Effects[4].SitePos, SitePosition(plan, 3) + 30);
+  EXPECT_EQ(state.Effects[5].SitePos, SitePosition(plan, 4));
 }
 
 TEST(Scanner, AMissingSiteEndsTheScanWithOneMessage) {
   for (const int present : {1, 25}) {
-    ImageSpec spec;
-    spec.siteCount = present;
-    const ScanResult r = Scan(spec);
+    ImagePlan plan;
+    plan.siteCount = present;
+    const ScanResult r = Scan(plan);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.messages, QStringList{kScanFailed});
     EXPECT_TRUE(r.state.ScanFailed);
-    EXPECT_EQ(r.state.Effects[present - 1].SitePos, SitePosition(spec, present - 1));
+    EXPECT_EQ(r.state.Effects[present - 1].SitePos, SitePosition(plan, present - 1));
     EXPECT_EQ(r.state.Effects[present], EffectSetting{});
   }
   // Once failed, no further search is made and nothing more is shown.
-  EditState state = StateFor(ImageSpec{});
+  EditState state = StateFor(ImagePlan{});
   state.ScanFailed = true;
   Recorder recorder;
-  EXPECT_EQ(FindNextSite(state, ImageSpec{}.firstSite, recorder), 0);
+  EXPECT_EQ(FindNextSite(state, ImagePlan{}.firstSite, recorder), 0);
   EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
 TEST(Scanner, UntestedBytesMayHoldAnythingAndLevelsAreUnsigned) {
-  ImageSpec spec;
+  ImagePlan plan;
   const std::uint8_t levels[] = {0x00, 0xC8, 0xFF};
   for (int k = 0; k < kEffectCount; ++k) {
-    spec.sites[k].before = 0x8B;
-    spec.sites[k].offset = 0x0C;
-    spec.sites[k].add = 0x99;
-    spec.sites[k].level = levels[k % 3];
+    plan.sites[k].before = 0x8B;
+    plan.sites[k].offset = 0x0C;
+    plan.sites[k].add = 0x99;
+    plan.sites[k].level = levels[k % 3];
   }
-  const ScanResult r = Scan(spec);
+  const ScanResult r = Scan(plan);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.state.Effects[0].Level, 0);
   EXPECT_EQ(r.state.Effects[1].Level, 200);
@@ -168,9 +168,9 @@ TEST(Scanner, FieldsAndLayoutFromOffsetBytes) {
       {{0x30, 0x0C, 0x00, 0xFF}, {kLand, kLand, kLand, kLand}, false},
   };
   for (const auto& c : cases) {
-    ImageSpec spec;
-    for (size_t i = 0; i < c.offsets.size(); ++i) spec.sites[i].offset = c.offsets[i];
-    const ScanResult r = Scan(spec);
+    ImagePlan plan;
+    for (size_t i = 0; i < c.offsets.size(); ++i) plan.sites[i].offset = c.offsets[i];
+    const ScanResult r = Scan(plan);
     ASSERT_TRUE(r.ok);
     for (size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(r.state.Effects[i].Field, c.fields[i]);
     EXPECT_EQ(r.state.Layout24, c.layout24) << ::testing::PrintToString(c.offsets);
@@ -179,9 +179,9 @@ TEST(Scanner, FieldsAndLayoutFromOffsetBytes) {
 
 TEST(Scanner, NeverReadsBeyondTheImage) {
   // Sites cut off by the end of a (too small) image are no matches.
-  ImageSpec spec;
-  spec.size = 4096 + 40 * 25 + 12;  // the last site lacks its level byte
-  const ScanResult r = Scan(spec);
+  ImagePlan plan;
+  plan.size = 4096 + 40 * 25 + 12;  // the last site lacks its level byte
+  const ScanResult r = Scan(plan);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.messages, QStringList{kScanFailed});
 }

@@ -27,10 +27,10 @@ TEST(SilentRun, OnlyExactlyDashSSelectsIt) {
 class SilentRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    spec = testing::RealisticSpec();
+    plan = testing::RealisticPlan();
     ASSERT_TRUE(QDir(game.path()).mkdir("game"));
     exeDir = game.path() + "/game";
-    ASSERT_TRUE(WriteFile(exeDir + "/EU2.exe", testing::BuildImage(spec)));
+    ASSERT_TRUE(WriteFile(exeDir + "/EU2.exe", testing::BuildImage(plan)));
     ASSERT_TRUE(WriteFile(exeDir + "/EU2.backup.exe", "backup"));
     previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(game.path()));
@@ -39,12 +39,12 @@ class SilentRunTest : public ::testing::Test {
   void TearDown() override { QDir::setCurrent(previous); }
   std::uint8_t WrittenByte(int k, int offset) const {
     return static_cast<std::uint8_t>(
-        ReadFile(exeDir + "/EU2.exe")[testing::SitePosition(spec, k) + offset]);
+        ReadFile(exeDir + "/EU2.exe")[testing::SitePosition(plan, k) + offset]);
   }
 
   QTemporaryDir game;
   QString exeDir, previous;
-  testing::ImageSpec spec;
+  testing::ImagePlan plan;
   EditState state;
   Recorder recorder;
 };
@@ -59,7 +59,7 @@ TEST_F(SilentRunTest, AppliesDefaultKsrUnlimitedAndWithoutMessages) {
   EXPECT_EQ(WrittenByte(0, 12), 200);
   EXPECT_EQ(WrittenByte(25, 6), 0x28);
   EXPECT_EQ(WrittenByte(25, 12), 44);
-  EXPECT_EQ(WrittenByte(1, 12), spec.sites[1].level);
+  EXPECT_EQ(WrittenByte(1, 12), plan.sites[1].level);
 }
 
 TEST_F(SilentRunTest, WithoutDefaultKsrTheDecodedSettingsAreStillApplied) {

@@ -15,7 +15,7 @@ namespace orvandel {
 namespace {
 
 using testing::BuildImage;
-using testing::ImageSpec;
+using testing::ImagePlan;
 using testing::ReadFile;
 using testing::Recorder;
 using testing::WriteFile;
@@ -36,8 +36,8 @@ class StartUpTest : public ::testing::Test {
 };
 
 TEST_F(StartUpTest, FirstRunScansAndMakesTheBackupAfterItsNotice) {
-  const ImageSpec spec = testing::RealisticSpec();
-  const QByteArray image = BuildImage(spec);
+  const ImagePlan plan = testing::RealisticPlan();
+  const QByteArray image = BuildImage(plan);
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), image));
   ASSERT_TRUE(Run());
   EXPECT_EQ(recorder.messages, QStringList{kBackupNotice});
@@ -45,7 +45,7 @@ TEST_F(StartUpTest, FirstRunScansAndMakesTheBackupAfterItsNotice) {
   EXPECT_EQ(state.ExeDir, dir.path());
   EXPECT_EQ(state.Image, image);
   EXPECT_EQ(state.ImageSize, image.size());
-  EXPECT_EQ(state.Effects[25].SitePos, testing::SitePosition(spec, 25));
+  EXPECT_EQ(state.Effects[25].SitePos, testing::SitePosition(plan, 25));
   EXPECT_TRUE(state.Started);
 
   // The sequence runs once per run.
@@ -60,7 +60,7 @@ TEST_F(StartUpTest, FirstRunScansAndMakesTheBackupAfterItsNotice) {
 }
 
 TEST_F(StartUpTest, AnExistingBackupInAnyLetterCaseIsNeverReplaced) {
-  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImageSpec{})));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImagePlan{})));
   ASSERT_TRUE(WriteFile(Path("eu2.BACKUP.exe"), ""));
   ASSERT_TRUE(Run());
   EXPECT_TRUE(recorder.messages.isEmpty());
@@ -69,9 +69,9 @@ TEST_F(StartUpTest, AnExistingBackupInAnyLetterCaseIsNeverReplaced) {
 }
 
 TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
-  ImageSpec noSites;
+  ImagePlan noSites;
   noSites.siteCount = 0;
-  ImageSpec tooSmall;
+  ImagePlan tooSmall;
   tooSmall.size = 999'999;
   const struct {
     const char* what;
@@ -95,14 +95,14 @@ TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
 }
 
 TEST_F(StartUpTest, ExactlyOneMillionBytesPass) {
-  ImageSpec spec;
-  spec.size = 1'000'000;
-  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(spec)));
+  ImagePlan plan;
+  plan.size = 1'000'000;
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(plan)));
   EXPECT_TRUE(Run());
 }
 
 TEST_F(StartUpTest, ClearsReadOnlyBeforeTheSizeCheck) {
-  ImageSpec tooSmall;
+  ImagePlan tooSmall;
   tooSmall.size = 999'999;
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(tooSmall)));
   const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ExeOwner;
@@ -113,7 +113,7 @@ TEST_F(StartUpTest, ClearsReadOnlyBeforeTheSizeCheck) {
 }
 
 TEST_F(StartUpTest, FindsTheGameExecutableWhateverTheCaseOfItsName) {
-  ASSERT_TRUE(WriteFile(Path("eU2.ExE"), BuildImage(ImageSpec{})));
+  ASSERT_TRUE(WriteFile(Path("eU2.ExE"), BuildImage(ImagePlan{})));
   ASSERT_TRUE(QFile::setPermissions(Path("eU2.ExE"), QFile::ReadOwner));
   ASSERT_TRUE(Run());
   EXPECT_TRUE(QFile::permissions(Path("eU2.ExE")).testFlag(QFile::WriteOwner));
@@ -121,7 +121,7 @@ TEST_F(StartUpTest, FindsTheGameExecutableWhateverTheCaseOfItsName) {
 }
 
 TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
-  const QByteArray image = BuildImage(ImageSpec{});
+  const QByteArray image = BuildImage(ImagePlan{});
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), image));
   const QString shown = LowerCasedFullPath(Path("EU2.backup.exe"));
   const QStringList expected{kBackupNotice,
@@ -142,7 +142,7 @@ TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
 }
 
 TEST_F(StartUpTest, ReadFailuresOfTheGameExecutableEndTheProgram) {
-  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImageSpec{})));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImagePlan{})));
   EXPECT_FALSE(Run(FileFault::kShortRead));
   EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot read whole content of file: \"" +
                                            LowerCasedFullPath(Path("EU2.exe")) + "\" !"});

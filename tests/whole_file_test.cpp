@@ -170,7 +170,7 @@ TEST_F(WholeFileTest, AnySpellingOfANameReachesTheOneFileOnDisk) {
 }
 
 TEST_F(WholeFileTest, CopyAppearsOnlyWhenComplete) {
-  const QByteArray content = testing::BuildImage(testing::RealisticSpec(false, 3'000'000));
+  const QByteArray content = testing::BuildImage(testing::RealisticPlan(false, 3'000'000));
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), content));
   EXPECT_FALSE(CopyFileAtomically(Path("EU2.exe"), Path("EU2.backup.exe"), FileFault::kBackupCopy));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});

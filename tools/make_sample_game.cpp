@@ -19,8 +19,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "make_sample_game: SIZE must be a number of at least 1000000\n");
     return 2;
   }
-  const auto spec = orvandel::testing::RealisticSpec(false, size);
-  if (!orvandel::testing::WriteFile(arguments[1], orvandel::testing::BuildImage(spec))) {
+  const auto plan = orvandel::testing::RealisticPlan(false, size);
+  if (!orvandel::testing::WriteFile(arguments[1], orvandel::testing::BuildImage(plan))) {
     std::fprintf(stderr, "make_sample_game: cannot write %s\n", qPrintable(arguments[1]));
     return 1;
   }

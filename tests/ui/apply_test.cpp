@@ -14,7 +14,7 @@ namespace {
 using ApplyTest = EditorTest;
 
 TEST_F(ApplyTest, SuccessWritesTheEditedSettingsAndCloses) {
-  Start(WithSite(RealisticSpec(), kMerchants, kLand, 20), "-S");
+  Start(WithSite(RealisticPlan(), kMerchants, kLand, 20), "-S");
   QTest::keyClick(Field(kMerchants), Qt::Key_T);  // trade, level 0
   Level(kMerchants)->setFocus();
   QTest::keyClick(Level(kMerchants), Qt::Key_Up);
@@ -23,12 +23,12 @@ TEST_F(ApplyTest, SuccessWritesTheEditedSettingsAndCloses) {
   QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(recorder.messages, QStringList{"Information: EU2.exe modified succesfuly!"});
-  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(spec, kMerchants, kTrade, 2)));
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(plan, kMerchants, kTrade, 2)));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
 }
 
 TEST_F(ApplyTest, FailedWriteShowsBothMessagesKeepsTheWindowAndTheFile) {
-  Start(WithSite(RealisticSpec(), kMerchants, kLand, 20));
+  Start(WithSite(RealisticPlan(), kMerchants, kLand, 20));
   QTest::keyClick(Field(kMerchants), Qt::Key_N);
   // Without its owner's write bit the file counts as read-only, also for root.
   // (Qt's "user" bits are the owner's too when the test runs as the owner.)
@@ -49,7 +49,7 @@ TEST_F(ApplyTest, FailedWriteShowsBothMessagesKeepsTheWindowAndTheFile) {
   recorder.messages.clear();
   QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(ReadFile(exe), BuildImage(WithSite(spec, kMerchants, kNaval, 0)));
+  EXPECT_EQ(ReadFile(exe), BuildImage(WithSite(plan, kMerchants, kNaval, 0)));
 }
 
 TEST_F(ApplyTest, CloseWritesNothing) {
@@ -65,12 +65,12 @@ TEST_F(ApplyTest, SilentSwitchWithoutDefaultKsrWritesTheFilledSettingsAndCloses)
   QTemporaryDir elsewhere;
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-  Start(WithSite(RealisticSpec(), kArtillery, kLand, 75), "-s");
+  Start(WithSite(RealisticPlan(), kArtillery, kLand, 75), "-s");
   QDir::setCurrent(previous);
 
   EXPECT_EQ(recorder.messages, QStringList{"Error: File default.ksr not found"});
   EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(spec, kArtillery, kLand, 60)));
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(plan, kArtillery, kLand, 60)));
 }
 
 class MessageBoxTest : public EditorTest {
@@ -119,7 +119,7 @@ TEST_F(MessageBoxTest, StartUpFailureShowsAnErrorBoxAndEndsTheProgram) {
 }
 
 TEST_F(MessageBoxTest, FirstRunShowsTheBackupNoticeOnceThenTheFilledWindow) {
-  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(RealisticSpec())));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(RealisticPlan())));
   StartShowingBoxes();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].title, "Information");

@@ -13,7 +13,7 @@
 #include "image_builder.h"
 #include "qt_printers.h"
 #include "recorder.h"
-#include "site_spec.h"
+#include "site_plan.h"
 #include "ui/editor.h"
 #include "ui/level_box.h"
 
@@ -38,9 +38,9 @@ class EditorTest : public ::testing::Test {
     watchdog.start();
   }
 
-  void Start(const ImageSpec& imageSpec = RealisticSpec(), const QString& firstArgument = {}) {
-    spec = imageSpec;
-    original = BuildImage(spec);
+  void Start(const ImagePlan& imagePlan = RealisticPlan(), const QString& firstArgument = {}) {
+    plan = imagePlan;
+    original = BuildImage(plan);
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
     form = std::make_unique<TForm1>(game.path(), firstArgument, &recorder);
@@ -77,7 +77,7 @@ class EditorTest : public ::testing::Test {
   QTimer modalWatch;
   QTimer watchdog;
   QTemporaryDir game;
-  ImageSpec spec;
+  ImagePlan plan;
   QByteArray original;
   Recorder recorder;
   std::unique_ptr<TForm1> form;

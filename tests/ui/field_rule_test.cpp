@@ -10,15 +10,15 @@ namespace {
 using FieldRuleTest = EditorTest;
 
 // The image that an apply of these settings must leave on disk.
-QByteArray Written(ImageSpec spec, const std::array<EffectSetting, kEffectCount>& effects) {
+QByteArray Written(ImagePlan plan, const std::array<EffectSetting, kEffectCount>& effects) {
   for (int k = 0; k < kEffectCount; ++k) {
-    spec = WithSite(spec, k, effects[k].Field, static_cast<std::uint8_t>(effects[k].Level));
+    plan = WithSite(plan, k, effects[k].Field, static_cast<std::uint8_t>(effects[k].Level));
   }
-  return BuildImage(spec);
+  return BuildImage(plan);
 }
 
 TEST_F(FieldRuleTest, FillLimitsLevelsToTheirFieldsAndApplyWritesTheLimitedLevels) {
-  ImageSpec image = RealisticSpec();
+  ImagePlan image = RealisticPlan();
   image = WithSite(image, kArtillery, kLand, 75);
   image = WithSite(image, kShipyards, kInfra, 45);
   image = WithSite(image, kMerchants, kNaval, 0);
@@ -72,7 +72,7 @@ TEST_F(FieldRuleTest, EveryKindOfUserChoiceResetsTheLevelAndSetsTheMaximum) {
   };
   for (const Choice& choice : choices) {
     SCOPED_TRACE(choice.how);
-    Start(WithSite(RealisticSpec(), kShipyards, kLand, 45));
+    Start(WithSite(RealisticPlan(), kShipyards, kLand, 45));
     QComboBox* box = Field(kShipyards);
     box->setFocus();
     choice.choose(box);
@@ -85,7 +85,7 @@ TEST_F(FieldRuleTest, EveryKindOfUserChoiceResetsTheLevelAndSetsTheMaximum) {
 }
 
 TEST_F(FieldRuleTest, TypedLevelIsLimitedByTheNewFieldWhenApplyIsClicked) {
-  Start(WithSite(RealisticSpec(), kShipyards, kLand, 45));
+  Start(WithSite(RealisticPlan(), kShipyards, kLand, 45));
   QTest::keyClick(Field(kShipyards), Qt::Key_I);  // infra: at most 10
   Level(kShipyards)->setFocus();
   QTest::keyClick(Level(kShipyards), Qt::Key_A, Qt::ControlModifier);
@@ -95,7 +95,7 @@ TEST_F(FieldRuleTest, TypedLevelIsLimitedByTheNewFieldWhenApplyIsClicked) {
   QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
   const QByteArray written = ReadFile(Path("EU2.exe"));
-  const std::int32_t site = SitePosition(spec, kShipyards);
+  const std::int32_t site = SitePosition(plan, kShipyards);
   EXPECT_EQ(written[site + 3], static_cast<char>(OffsetByte(kInfra, false)));
   EXPECT_EQ(written[site + 12], char{10});
 }

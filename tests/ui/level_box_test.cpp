@@ -13,7 +13,7 @@ class LevelBoxTest : public EditorTest {
   // Merchants: trade, level 5 (maximum 10). Shipyards: land, level 30.
   void SetUp() override {
     EditorTest::SetUp();
-    Start(WithSite(WithSite(RealisticSpec(), kMerchants, kTrade, 5), kShipyards, kLand, 30));
+    Start(WithSite(WithSite(RealisticPlan(), kMerchants, kTrade, 5), kShipyards, kLand, 30));
     box = Level(kMerchants);
     box->setFocus();
     ASSERT_TRUE(box->hasFocus());

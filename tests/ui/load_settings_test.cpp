@@ -24,7 +24,7 @@ class LoadSettingsTest : public EditorTest {
   // Merchants: infra 7. Trading posts: trade 10. Shipyards: land 0.
   void SetUp() override {
     EditorTest::SetUp();
-    ImageSpec image = WithSite(RealisticSpec(), kMerchants, kInfra, 7);
+    ImagePlan image = WithSite(RealisticPlan(), kMerchants, kInfra, 7);
     image = WithSite(image, kTradingPosts, kTrade, 10);
     Start(WithSite(image, kShipyards, kLand, 0));
   }

@@ -8,7 +8,7 @@
 
 #include "image_builder.h"
 #include "qt_printers.h"
-#include "site_spec.h"
+#include "site_plan.h"
 
 namespace orvandel::testing {
 namespace {
@@ -18,8 +18,8 @@ namespace {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    spec = WithSite(RealisticSpec(), kShipyards, kLand, 75);
-    original = BuildImage(spec);
+    plan = WithSite(RealisticPlan(), kShipyards, kLand, 75);
+    original = BuildImage(plan);
     ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), original));
     ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), original));
     ASSERT_TRUE(QFile::copy(ORVANDEL_PROGRAM, GamePath("orvandel")));
@@ -42,7 +42,7 @@ class ProgramTest : public ::testing::Test {
 
   QTemporaryDir game;
   QTemporaryDir current;
-  ImageSpec spec;
+  ImagePlan plan;
   QByteArray original;
   QProcess program;
 };
@@ -55,7 +55,7 @@ TEST_F(ProgramTest, SilentSwitchAppliesDefaultKsrAndEndsByItself) {
   EXPECT_EQ(program.exitCode(), 0);
 
   // The file's levels are not limited; the window's fill limited the others.
-  ImageSpec expected = WithSite(spec, kMerchants, kInfra, 200);
+  ImagePlan expected = WithSite(plan, kMerchants, kInfra, 200);
   expected = WithSite(expected, kArtillery, kNaval, 300 & 0xFF);
   expected = WithSite(expected, kShipyards, kLand, 60);
   EXPECT_EQ(ReadFile(GamePath("EU2.exe")), BuildImage(expected));

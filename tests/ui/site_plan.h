@@ -13,12 +13,12 @@ inline constexpr int kShipyards = 13;     // ComboBox8, SpinEdit8
 inline constexpr int kMerchants = 21;     // first in window order; ComboBox4, SpinEdit4
 inline constexpr int kTradingPosts = 22;  // ComboBox5, SpinEdit5
 
-// A spec whose site k decodes as the given field and level byte.
-inline ImageSpec WithSite(ImageSpec spec, int k, int field, std::uint8_t level) {
-  spec.sites[k].offset = OffsetByte(field, false);
-  spec.sites[k].add.reset();
-  spec.sites[k].level = level;
-  return spec;
+// A plan whose site k decodes as the given field and level byte.
+inline ImagePlan WithSite(ImagePlan plan, int k, int field, std::uint8_t level) {
+  plan.sites[k].offset = OffsetByte(field, false);
+  plan.sites[k].add.reset();
+  plan.sites[k].level = level;
+  return plan;
 }
 
 }  // namespace orvandel::testing

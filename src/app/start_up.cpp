@@ -19,11 +19,11 @@ void ClearReadOnly(const QString& path) {
   }
 }
 
-bool MakeBackup(const QString& exeDir, Reporter& reporter, FileFault fault) {
+bool MakeBackup(const QString& exeDir, const QString& game, Reporter& reporter, FileFault fault) {
   const QString backup = JoinIgnoringCase(exeDir, kBackupName);
   if (IsExistingFile(backup)) return true;
   reporter.Information("Original EU2.exe is copied to EU2.backup.exe");
-  if (CopyFileAtomically(JoinIgnoringCase(exeDir, kGameExeReadName), backup, fault)) return true;
+  if (CopyFileAtomically(game, backup, fault)) return true;
   reporter.Error("Cannot create backup file: \"" + LowerCasedFullPath(backup) + "\" !");
   return false;
 }
@@ -35,20 +35,21 @@ bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter, Fil
   state.Started = true;
   state.ExeDir = exeDir;
 
-  std::optional<QByteArray> image =
-      ReadWholeFile(JoinIgnoringCase(exeDir, kGameExeReadName), reporter, fault);
+  // Every spelling of the name reaches this one file, so it is looked up once.
+  const QString game = JoinIgnoringCase(exeDir, kGameExeName);
+  std::optional<QByteArray> image = ReadWholeFile(game, reporter, fault);
   if (!image) return false;
   state.ImageSize = static_cast<std::int32_t>(image->size());
   state.Image = std::move(*image);
 
-  ClearReadOnly(JoinIgnoringCase(exeDir, kGameExeAttributeName));
+  ClearReadOnly(game);
 
   if (state.ImageSize < kMinImageSize) {
     reporter.Error("EU2.exe does not match!");
     return false;
   }
   if (!ScanCheckSites(state, reporter)) return false;
-  return MakeBackup(exeDir, reporter, fault);
+  return MakeBackup(exeDir, game, reporter, fault);
 }
 
 }  // namespace orvandel

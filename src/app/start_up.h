@@ -8,8 +8,7 @@
 
 namespace orvandel {
 
-inline constexpr char kGameExeReadName[] = "eu2.exe";
-inline constexpr char kGameExeAttributeName[] = "Eu2.exe";
+inline constexpr char kGameExeName[] = "eu2.exe";
 inline constexpr char kBackupName[] = "EU2.backup.exe";
 
 // The once-only start-up up to the fill: read the game executable from exeDir,

@@ -4,10 +4,10 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
-#include "app/edit_state.h"
-#include "app/effect_catalogue.h"
-#include "app/reporter.h"
-#include "image/patch_writer.h"
+#include "core/edit_state.h"
+#include "core/effect_catalogue.h"
+#include "core/reporter.h"
+#include "image/encoder.h"
 #include "image/scanner.h"
 #include "image_builder.h"
 #include "settings/settings_reader.h"

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/edit_state.h"
-#include "app/reporter.h"
-#include "image/patch_writer.h"
+#include "core/edit_state.h"
+#include "core/reporter.h"
+#include "image/encoder.h"
 #include "image/scanner.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/edit_state.h"
-#include "app/effect_catalogue.h"
+#include "core/edit_state.h"
+#include "core/effect_catalogue.h"
 #include "reference_number.h"
 #include "settings/settings_reader.h"
 

@@ -1,6 +1,6 @@
 #include "app/silent_run.h"
 
-#include "image/patch_writer.h"
+#include "app/apply.h"
 #include "settings/settings_reader.h"
 
 namespace orvandel {

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "files/whole_file.h"
 #include "image/scanner.h"
-#include "image/whole_file.h"
 
 namespace orvandel {
 namespace {

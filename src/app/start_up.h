@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "app/edit_state.h"
-#include "app/reporter.h"
-#include "image/file_fault.h"
+#include "core/edit_state.h"
+#include "core/reporter.h"
+#include "files/file_fault.h"
 
 namespace orvandel {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/edit_state.h"
-#include "app/reporter.h"
+#include "core/edit_state.h"
+#include "core/reporter.h"
 
 namespace orvandel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/effect_catalogue.h"
-#include "image/whole_file.h"
+#include "core/effect_catalogue.h"
+#include "files/whole_file.h"
 #include "settings/whole_number.h"
 
 namespace orvandel {

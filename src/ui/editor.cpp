@@ -6,10 +6,10 @@
 #include <QShowEvent>
 #include <QTimer>
 
-#include "app/effect_catalogue.h"
+#include "app/apply.h"
 #include "app/silent_run.h"
 #include "app/start_up.h"
-#include "image/patch_writer.h"
+#include "core/effect_catalogue.h"
 #include "settings/settings_reader.h"
 #include "ui/level_box.h"
 #include "ui/message_box_reporter.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "app/edit_state.h"
-#include "app/reporter.h"
+#include "core/edit_state.h"
+#include "core/reporter.h"
 
 class QComboBox;
 class QFileDialog;

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <string_view>
 
-#include "app/effect_catalogue.h"
+#include "core/effect_catalogue.h"
 #include "ui/editor.h"
 #include "ui/form_button.h"
 #include "ui/level_box.h"

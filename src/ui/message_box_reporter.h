@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/reporter.h"
+#include "core/reporter.h"
 
 namespace orvandel {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/effect_catalogue.h"
+#include "core/effect_catalogue.h"
 #include "editor_fixture.h"
 
 namespace orvandel::testing {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/edit_state.h"
+#include "core/edit_state.h"
 #include "image_builder.h"
 
 namespace orvandel::testing {

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/effect_catalogue.h"
-#include "image/whole_file.h"
+#include "core/effect_catalogue.h"
+#include "files/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
 

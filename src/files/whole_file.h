@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "app/reporter.h"
-#include "image/file_fault.h"
+#include "core/reporter.h"
+#include "files/file_fault.h"
 
 namespace orvandel {
 

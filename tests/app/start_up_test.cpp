@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files/whole_file.h"
 #include "image/scanner.h"
-#include "image/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
 

@@ -1,4 +1,4 @@
-#include "image/patch_writer.h"
+#include "app/apply.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files/whole_file.h"
+#include "image/encoder.h"
 #include "image/scanner.h"
-#include "image/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
 

@@ -1,4 +1,4 @@
-#include "app/effect_catalogue.h"
+#include "core/effect_catalogue.h"
 
 #include <gtest/gtest.h>
 

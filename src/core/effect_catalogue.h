@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/edit_state.h"
+#include "core/edit_state.h"
 
 namespace orvandel {
 

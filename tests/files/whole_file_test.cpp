@@ -1,4 +1,4 @@
-#include "image/whole_file.h"
+#include "files/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
-#include "app/effect_catalogue.h"
+#include "app/apply.h"
 #include "app/start_up.h"
-#include "image/patch_writer.h"
-#include "image/whole_file.h"
+#include "core/effect_catalogue.h"
+#include "files/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
 #include "settings/settings_reader.h"

@@ -1,11 +1,7 @@
-#include "image/patch_writer.h"
+#include "image/encoder.h"
 
-#include <QByteArrayView>
-
-#include "app/effect_catalogue.h"
-#include "app/silent_run.h"
+#include "core/effect_catalogue.h"
 #include "image/scanner.h"
-#include "image/whole_file.h"
 
 namespace orvandel {
 
@@ -32,19 +28,6 @@ void EncodeSettings(EditState& state) {
     state.Image[effect.SitePos + 6] = offset;
     state.Image[effect.SitePos + 12] = static_cast<char>(effect.Level & 0xFF);
   }
-}
-
-bool ApplySettings(EditState& state, const QString& firstArgument, Reporter& reporter,
-                   FileFault fault) {
-  EncodeSettings(state);
-  const QString target = JoinIgnoringCase(state.ExeDir, kGameExeWriteName);
-  if (!WriteImageFile(target, QByteArrayView(state.Image.constData(), state.ImageSize), reporter,
-                      fault)) {
-    reporter.Error("EU2.exe write error!");
-    return false;
-  }
-  if (!IsSilentSwitch(firstArgument)) reporter.Information("EU2.exe modified succesfuly!");
-  return true;
 }
 
 }  // namespace orvandel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/edit_state.h"
+
+namespace orvandel {
+
+// The offset byte of a research field in the layout in force.
+std::uint8_t OffsetFromField(const EditState& state, ResearchField field);
+
+// Writes each effect's offset byte at +3 and +6 and its level's low 8 bits at
+// +12 of its check site in Image. Nothing else of Image changes.
+void EncodeSettings(EditState& state);
+
+}  // namespace orvandel

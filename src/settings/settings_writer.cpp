@@ -1,0 +1,38 @@
+#include "settings/settings_writer.h"
+
+#include "core/effect_catalogue.h"
+
+namespace orvandel {
+
+QByteArrayView FieldWord(ResearchField field) {
+  switch (field) {
+    case kNaval:
+      return "naval";
+    case kInfra:
+      return "infra";
+    case kTrade:
+      return "trade";
+    default:
+      return "land";
+  }
+}
+
+QByteArray WriteSettingsText(const std::array<EffectSetting, kEffectCount>& effects,
+                             QByteArrayView title) {
+  QByteArray text;
+  // A title with a line break of its own would turn its second half into a line.
+  for (const char c : title) text += (c == '\r' || c == '\n') ? ' ' : c;
+  text += "\r\n";
+  for (const int k : EffectCatalogue::WindowOrder()) {
+    const std::string_view key = EffectCatalogue::Record(k).settingsKey;
+    text += QByteArrayView(key.data(), static_cast<qsizetype>(key.size()));
+    text += ';';
+    text += FieldWord(effects[k].Field);
+    text += ';';
+    text += QByteArray::number(effects[k].Level & 0xFF);
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace orvandel

@@ -18,16 +18,18 @@ std::uint8_t OffsetFromField(const EditState& state, ResearchField field) {
   }
 }
 
+void EncodeEffect(EditState& state, int effectIndex) {
+  const EffectSetting& effect = state.Effects[effectIndex];
+  // Only sites the scan found can be written; never bytes outside the image.
+  if (effect.SitePos < 0 || effect.SitePos > state.ImageSize - kSiteLength) return;
+  const char offset = static_cast<char>(OffsetFromField(state, effect.Field));
+  state.Image[effect.SitePos + 3] = offset;
+  state.Image[effect.SitePos + 6] = offset;
+  state.Image[effect.SitePos + 12] = static_cast<char>(effect.Level & 0xFF);
+}
+
 void EncodeSettings(EditState& state) {
-  for (const int k : EffectCatalogue::WindowOrder()) {
-    const EffectSetting& effect = state.Effects[k];
-    // Only sites the scan found can be written; never bytes outside the image.
-    if (effect.SitePos < 0 || effect.SitePos > state.ImageSize - kSiteLength) continue;
-    const char offset = static_cast<char>(OffsetFromField(state, effect.Field));
-    state.Image[effect.SitePos + 3] = offset;
-    state.Image[effect.SitePos + 6] = offset;
-    state.Image[effect.SitePos + 12] = static_cast<char>(effect.Level & 0xFF);
-  }
+  for (const int k : EffectCatalogue::WindowOrder()) EncodeEffect(state, k);
 }
 
 }  // namespace orvandel

@@ -9,6 +9,10 @@ namespace orvandel {
 // The offset byte of a research field in the layout in force.
 std::uint8_t OffsetFromField(const EditState& state, ResearchField field);
 
+// Writes one effect's offset byte at +3 and +6 and its level's low 8 bits at
+// +12 of its check site in Image; a site outside the image is left alone.
+void EncodeEffect(EditState& state, int effectIndex);
+
 // Writes each effect's offset byte at +3 and +6 and its level's low 8 bits at
 // +12 of its check site in Image. Nothing else of Image changes.
 void EncodeSettings(EditState& state);

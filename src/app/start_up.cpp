@@ -23,7 +23,7 @@ bool MakeBackup(const QString& exeDir, const QString& game, Reporter& reporter, 
   const QString backup = JoinIgnoringCase(exeDir, kBackupName);
   if (IsExistingFile(backup)) return true;
   reporter.Information("Original EU2.exe is copied to EU2.backup.exe");
-  if (CopyFileAtomically(game, backup, fault)) return true;
+  if (CopyFileWithoutReplacing(game, backup, fault)) return true;
   reporter.Error("Cannot create backup file: \"" + LowerCasedFullPath(backup) + "\" !");
   return false;
 }

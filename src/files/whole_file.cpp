@@ -1,10 +1,17 @@
 #include "files/whole_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <new>
 
@@ -32,6 +39,30 @@ std::optional<QByteArray> Allocate(qint64 size, FileFault fault) {
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+// The replacement takes the old file's owner and group where this process may
+// set them (root, or a group of its own), then its mode bits, which a change of
+// owner may have cleared.
+void KeepOwnerAndMode(const QString& path, int handle) {
+  struct stat old {};
+  if (handle < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0) return;
+  if (::fchown(handle, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(handle, static_cast<uid_t>(-1), old.st_gid);
+  }
+  ::fchmod(handle, old.st_mode & 07777);
+}
+
+// Puts `from` in place as `to` only if nothing of that name exists by then.
+// Returns false with errno EEXIST when something does.
+bool LinkWithoutReplacing(const QString& from, const QString& to) {
+  const QByteArray source = QFile::encodeName(from);
+  const QByteArray target = QFile::encodeName(to);
+  if (::link(source.constData(), target.constData()) == 0) return true;
+  if (errno == EEXIST) return false;
+  // File systems without hard links may still rename without replacing.
+  return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                     RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace
@@ -111,7 +142,6 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
     reporter.Error("Cannot create file " + Quoted(shown) + " on disk !");
     return false;
   }
-  if (target.exists()) file.setPermissions(target.permissions());
 
   const qint64 count = bytes.size();
   qint64 written = -1;
@@ -131,6 +161,8 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
     reporter.Error("Cannot write whole content of file: " + Quoted(shown) + " !");
     return false;
   }
+  // After the bytes reach the file: writing them would clear set-id bits again.
+  if (target.exists() && file.flush()) KeepOwnerAndMode(full, file.handle());
   if (fault == FileFault::kReplace) file.cancelWriting();
   if (!file.commit()) {
     reporter.Error("Cannot write file: " + Quoted(shown) + " !");
@@ -139,34 +171,30 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
   return true;
 }
 
-bool CopyFileAtomically(const QString& from, const QString& to, FileFault fault) {
+bool CopyFileWithoutReplacing(const QString& from, const QString& to, FileFault fault) {
+  if (IsExistingFile(to)) return true;
   QFile source(from);
   if (!source.open(QIODevice::ReadOnly)) return false;
-  QSaveFile target(to);
-  target.setDirectWriteFallback(false);
-  if (!target.open(QIODevice::WriteOnly)) return false;
+  QTemporaryFile copy(QFileInfo(to).absolutePath() + "/." + QFileInfo(to).fileName() + ".XXXXXX");
+  if (!copy.open()) return false;
   constexpr qint64 kChunk = 1 << 20;
   QByteArray chunk(kChunk, Qt::Uninitialized);
   qint64 copied = 0;
   for (;;) {
     const qint64 got = source.read(chunk.data(), kChunk);
-    if (got < 0) {
-      target.cancelWriting();
-      return false;
-    }
+    if (got < 0) return false;
     if (got == 0) break;
-    if (target.write(chunk.constData(), got) != got) {
-      target.cancelWriting();
-      return false;
-    }
+    if (copy.write(chunk.constData(), got) != got) return false;
     copied += got;
   }
   // A copy shorter than the source would be a broken backup that is never replaced.
-  if (fault == FileFault::kBackupCopy || copied != source.size()) {
-    target.cancelWriting();
-    return false;
-  }
-  return target.commit();
+  if (fault == FileFault::kBackupCopy || copied != source.size()) return false;
+  if (!copy.flush() || ::fsync(copy.handle()) != 0) return false;
+  ::fchmod(copy.handle(), 0644);
+  if (LinkWithoutReplacing(copy.fileName(), to)) return true;
+  // Another process made the copy first, before any write of its own, so it
+  // holds the untouched original too; anything else of that name is no backup.
+  return errno == EEXIST && IsExistingFile(to);
 }
 
 }  // namespace orvandel

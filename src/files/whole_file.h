@@ -34,8 +34,11 @@ std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
 bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,
                     FileFault fault = FileFault::kNone);
 
-// Copies `from` to `to` so that `to` appears only when complete and flushed.
-// Reports nothing; the caller decides what a failure means.
-bool CopyFileAtomically(const QString& from, const QString& to, FileFault fault = FileFault::kNone);
+// Copies `from` to `to` so that `to` appears only when complete and flushed,
+// and never replaces anything: when a file `to` exists, already or by the time
+// the copy is done, it is left as it is and that counts as done; anything else
+// of that name (a folder) makes the copy fail. Reports nothing.
+bool CopyFileWithoutReplacing(const QString& from, const QString& to,
+                              FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

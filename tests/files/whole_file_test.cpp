@@ -1,6 +1,7 @@
 #include "files/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -106,6 +107,25 @@ TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(WholeFileTest, WriteKeepsOwnerAndGroupWhereTheProcessMaySetThem) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), "old"));
+  const QByteArray path = QFile::encodeName(Path("EU2.exe"));
+  // Only root may give a file away; others keep their own files' owner anyway.
+  if (::geteuid() == 0) ASSERT_EQ(::chown(path.constData(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod(path.constData(), 02750), 0);  // after chown, which clears set-id bits
+  struct stat before {};
+  ASSERT_EQ(::stat(path.constData(), &before), 0);
+
+  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.constData(), &after), 0);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
+  EXPECT_NE(after.st_ino, before.st_ino) << "the file was not replaced";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode & 07777, 02750u);
+}
+
 TEST_F(WholeFileTest, WriteThroughASymbolicLinkReplacesItsTarget) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
   ASSERT_TRUE(WriteFile(Path("real/EU2.exe"), "old"));
@@ -169,13 +189,24 @@ TEST_F(WholeFileTest, AnySpellingOfANameReachesTheOneFileOnDisk) {
   EXPECT_EQ(JoinIgnoringCase("/", "etc"), "/etc");
 }
 
-TEST_F(WholeFileTest, CopyAppearsOnlyWhenComplete) {
+TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   const QByteArray content = testing::BuildImage(testing::RealisticPlan(false, 3'000'000));
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), content));
-  EXPECT_FALSE(CopyFileAtomically(Path("EU2.exe"), Path("EU2.backup.exe"), FileFault::kBackupCopy));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});
-  EXPECT_TRUE(CopyFileAtomically(Path("EU2.exe"), Path("EU2.backup.exe")));
+  EXPECT_FALSE(
+      CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), FileFault::kBackupCopy));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
+  EXPECT_TRUE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe")));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
+
+  // A backup already there stays as it is, whatever it holds.
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), "patched"));
+  EXPECT_TRUE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe")));
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
+  // A folder of that name is no backup, and is not replaced either.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.exe"));
+  EXPECT_FALSE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("folder.exe")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/game_files.h"
+#include "app/game_image.h"
 #include "files/whole_file.h"
-#include "image/scanner.h"
 
 namespace orvandel {
 namespace {
@@ -17,15 +18,6 @@ void ClearReadOnly(const QString& path) {
   if (!permissions.testFlag(QFile::WriteOwner)) {
     QFile::setPermissions(path, permissions | QFile::WriteOwner);
   }
-}
-
-bool MakeBackup(const QString& exeDir, const QString& game, Reporter& reporter, FileFault fault) {
-  const QString backup = JoinIgnoringCase(exeDir, kBackupName);
-  if (IsExistingFile(backup)) return true;
-  reporter.Information("Original EU2.exe is copied to EU2.backup.exe");
-  if (CopyFileWithoutReplacing(game, backup, fault)) return true;
-  reporter.Error("Cannot create backup file: \"" + LowerCasedFullPath(backup) + "\" !");
-  return false;
 }
 
 }  // namespace
@@ -44,12 +36,8 @@ bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter, Fil
 
   ClearReadOnly(game);
 
-  if (state.ImageSize < kMinImageSize) {
-    reporter.Error("EU2.exe does not match!");
-    return false;
-  }
-  if (!ScanCheckSites(state, reporter)) return false;
-  return MakeBackup(exeDir, game, reporter, fault);
+  if (!CheckAndScan(state, reporter)) return false;
+  return MakeBackupOnce({game, BackupInFolder(exeDir), "EU2.exe", kBackupName}, reporter, fault);
 }
 
 }  // namespace orvandel

@@ -8,9 +8,6 @@
 
 namespace orvandel {
 
-inline constexpr char kGameExeName[] = "eu2.exe";
-inline constexpr char kBackupName[] = "EU2.backup.exe";
-
 // The once-only start-up up to the fill: read the game executable from exeDir,
 // make it writable, check its size, scan it and make the one-time backup.
 // Returns true when the program goes on to fill the window; false when it must

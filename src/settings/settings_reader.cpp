@@ -20,14 +20,15 @@ QByteArrayView TrimControls(QByteArrayView text) {
 
 }  // namespace
 
-void LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {
+bool LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {
   if (!IsExistingFile(path)) {
     reporter.Error("File " + path + " not found");
-    return;
+    return false;
   }
   const std::optional<QByteArray> content = ReadWholeFile(path, reporter, fault);
-  if (!content) return;
+  if (!content) return false;
   TakeSettingsText(state, *content);
+  return true;
 }
 
 void TakeSettingsText(EditState& state, const QByteArray& content) {

@@ -15,8 +15,9 @@ namespace orvandel {
 inline constexpr qsizetype kSettingsLineLimit = 1200;
 
 // Reads a settings file and overwrites Field and Level of every effect whose
-// key it holds. A missing or unreadable file changes nothing after its message.
-void LoadSettings(EditState& state, const QString& path, Reporter& reporter,
+// key it holds. A missing or unreadable file changes nothing after its message
+// and gives false.
+bool LoadSettings(EditState& state, const QString& path, Reporter& reporter,
                   FileFault fault = FileFault::kNone);
 
 // What LoadSettings does with the bytes it read: keeps them up to the first

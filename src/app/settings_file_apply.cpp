@@ -1,0 +1,74 @@
+#include "app/settings_file_apply.h"
+
+#include <QByteArrayView>
+
+#include "app/game_image.h"
+#include "core/effect_catalogue.h"
+#include "files/whole_file.h"
+#include "image/encoder.h"
+#include "image/scanner.h"
+#include "settings/settings_reader.h"
+
+namespace orvandel {
+namespace {
+
+QByteArrayView SiteBytes(const EditState& state, int effect) {
+  const std::int32_t at = state.Effects[effect].SitePos;
+  return QByteArrayView(state.Image.constData() + at, kSiteLength);
+}
+
+// The field the game gets for a stored field value: the encoder writes land
+// for anything outside the four.
+ResearchField StoredField(ResearchField field) {
+  return field >= kLand && field <= kTrade ? field : kLand;
+}
+
+}  // namespace
+
+SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPath,
+                                     Reporter& reporter) {
+  SettingsFileOutcome outcome;
+  const EditState before = game;
+  if (!LoadSettings(game, settingsPath, reporter)) {
+    game.Effects = before.Effects;
+    return outcome;
+  }
+  outcome.read = true;
+  for (const int k : EffectCatalogue::WindowOrder()) {
+    const std::string_view key = EffectCatalogue::Record(k).settingsKey;
+    if (FindSettingsLine(game.SettingsText, key).isEmpty()) continue;
+    ++outcome.keysFound;
+    EncodeEffect(game, k);
+    if (SiteBytes(game, k) == SiteBytes(before, k)) continue;
+    const EffectSetting& was = before.Effects[k];
+    const EffectSetting& now = game.Effects[k];
+    outcome.changes.push_back(
+        {k, was.Field, was.Level, StoredField(now.Field), now.Level & 0xFF});
+  }
+  return outcome;
+}
+
+bool WriteGameWithBackup(const EditState& game, const GameFiles& files, Reporter& reporter) {
+  if (!MakeBackupOnce(files, reporter)) return false;
+  if (!WriteImageFile(files.exe, QByteArrayView(game.Image.constData(), game.ImageSize),
+                      reporter)) {
+    reporter.Error(files.exeName + " write error!");
+    return false;
+  }
+  return true;
+}
+
+RestoreResult RestoreGame(const GameFiles& files, Reporter& reporter) {
+  const std::optional<EditState> backup = OpenGameImage(files.backup, reporter);
+  if (!backup) return RestoreResult::kCannotRead;
+  const QByteArrayView original(backup->Image.constData(), backup->ImageSize);
+  if (IsExistingFile(files.exe)) {
+    const std::optional<QByteArray> current = ReadWholeFile(files.exe, reporter);
+    if (!current) return RestoreResult::kCannotRead;
+    if (QByteArrayView(*current) == original) return RestoreResult::kAlreadyEqual;
+  }
+  if (!WriteImageFile(files.exe, original, reporter)) return RestoreResult::kCannotWrite;
+  return RestoreResult::kRestored;
+}
+
+}  // namespace orvandel

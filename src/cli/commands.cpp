@@ -1,0 +1,303 @@
+#include "cli/commands.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <functional>
+
+#include "app/game_files.h"
+#include "app/game_image.h"
+#include "app/settings_file_apply.h"
+#include "cli/console_reporter.h"
+#include "cli/exit_status.h"
+#include "cli/show_format.h"
+#include "core/effect_catalogue.h"
+#include "files/whole_file.h"
+#include "settings/settings_checker.h"
+#include "settings/settings_writer.h"
+
+namespace orvandel::cli {
+namespace {
+
+void Print(const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, bytes.size(), stdout); }
+void PrintLine(const QString& text) { Print((text + "\n").toLocal8Bit()); }
+void PrintError(const QString& text) {
+  std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+struct Command {
+  const char* name;
+  const char* summary;
+  const char* arguments;  // after the command's name, for the usage line
+  int (*run)(QCommandLineParser& parser);
+  void (*addOptions)(QCommandLineParser& parser);
+};
+
+const QCommandLineOption kGame({"g", "game"},
+                               "The game folder, or the game executable's path (default: the "
+                               "current directory).",
+                               "GAME");
+const QCommandLineOption kFormat("format", "Output format: table (default), ksr or json.",
+                                 "FORMAT", "table");
+const QCommandLineOption kOutput({"o", "output"},
+                                 "Write to FILE (atomically) instead of standard output; - is "
+                                 "standard output.",
+                                 "FILE");
+const QCommandLineOption kDryRun("dry-run", "Show what would change and write nothing.");
+
+QString Absolute(const QString& path) { return FullPath(path); }
+
+QString Plural(qsizetype n, const char* one, const char* many) {
+  return QString::number(n) + " " + (n == 1 ? one : many);
+}
+
+QString KeyOf(int k) {
+  const std::string_view key = EffectCatalogue::Record(k).settingsKey;
+  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+QString Setting(ResearchField field, std::int32_t level) {
+  return QString::fromLatin1(FieldWord(field)) + " " + QString::number(level);
+}
+
+// -- show ------------------------------------------------------------------
+
+int RunShow(QCommandLineParser& parser) {
+  const QString format = parser.value(kFormat);
+  if (format != "table" && format != "ksr" && format != "json") {
+    PrintError("unknown format '" + format + "': use table, ksr or json");
+    return kUsageError;
+  }
+  ConsoleReporter reporter;
+  const GameFiles files = LocateGame(parser.value(kGame));
+  const std::optional<EditState> game = OpenGameImage(files.exe, reporter);
+  if (!game) return kCannotUseInput;
+  if (format == "ksr") {
+    Print(WriteSettingsText(game->Effects, ExportTitle(files.exeName)));
+    return kDone;
+  }
+  // A backup that cannot be read or scanned is only left out of the comparison.
+  std::optional<EditState> backup;
+  if (IsExistingFile(files.backup)) {
+    class Quiet : public Reporter {
+      void Error(const QString&) override {}
+      void Information(const QString&) override {}
+    } quiet;
+    backup = OpenGameImage(files.backup, quiet);
+  }
+  const GameView view{Absolute(files.exe), *game,
+                      IsExistingFile(files.backup) ? Absolute(files.backup) : QString(),
+                      backup ? &*backup : nullptr};
+  Print(format == "json" ? FormatJson(view) : FormatTable(view));
+  return kDone;
+}
+
+// -- export ----------------------------------------------------------------
+
+int RunExport(QCommandLineParser& parser) {
+  ConsoleReporter reporter;
+  const GameFiles files = LocateGame(parser.value(kGame));
+  const std::optional<EditState> game = OpenGameImage(files.exe, reporter);
+  if (!game) return kCannotUseInput;
+  const QByteArray text = WriteSettingsText(game->Effects, ExportTitle(files.exeName));
+  const QString output = parser.value(kOutput);
+  if (output.isEmpty() || output == "-") {
+    Print(text);
+    return kDone;
+  }
+  return WriteImageFile(output, text, reporter) ? kDone : kCannotWrite;
+}
+
+// -- apply -----------------------------------------------------------------
+
+int RunApply(QCommandLineParser& parser) {
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1) {
+    PrintError(positional.isEmpty() ? "apply needs a SETTINGS file" : "apply takes one SETTINGS file");
+    return kUsageError;
+  }
+  const QString settings = positional.front();
+  ConsoleReporter reporter;
+  const GameFiles files = LocateGame(parser.value(kGame));
+  std::optional<EditState> game = OpenGameImage(files.exe, reporter);
+  if (!game) return kCannotUseInput;
+  const SettingsFileOutcome outcome = TakeSettingsFile(*game, settings, reporter);
+  if (!outcome.read) return kCannotUseInput;
+
+  const bool dryRun = parser.isSet(kDryRun);
+  if (!outcome.changes.empty() && !dryRun && !WriteGameWithBackup(*game, files, reporter)) {
+    return kCannotWrite;
+  }
+  for (const EffectChange& c : outcome.changes) {
+    PrintLine(KeyOf(c.effect) + ": " + Setting(c.fieldBefore, c.levelBefore) + " -> " +
+              Setting(c.fieldAfter, c.levelAfter));
+  }
+  if (outcome.keysFound == 0) {
+    PrintLine(settings + ": no settings key found; 'orvandel-cli check " + settings +
+              "' tells why");
+  }
+  const qsizetype n = outcome.changes.size();
+  if (dryRun) {
+    PrintLine(Plural(n, "effect", "effects") + (n == 1 ? " would change" : " would change") +
+              "; nothing written (dry run)");
+  } else if (n == 0) {
+    PrintLine("0 effects changed; " + files.exeName + " not written");
+  } else {
+    PrintLine(Plural(n, "effect", "effects") + " changed in " + Absolute(files.exe));
+  }
+  return kDone;
+}
+
+// -- check -----------------------------------------------------------------
+
+int RunCheck(QCommandLineParser& parser) {
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1) {
+    PrintError(positional.isEmpty() ? "check needs a SETTINGS file" : "check takes one SETTINGS file");
+    return kUsageError;
+  }
+  const QString settings = positional.front();
+  ConsoleReporter reporter;
+  // The same two failures the reader reports, in the reader's words.
+  if (!IsExistingFile(settings)) {
+    reporter.Error("File " + settings + " not found");
+    return kCannotUseInput;
+  }
+  const std::optional<QByteArray> content = ReadWholeFile(settings, reporter);
+  if (!content) return kCannotUseInput;
+  const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
+  for (const SettingsFinding& f : findings) {
+    PrintLine(settings + (f.line > 0 ? ":" + QString::number(f.line) : QString()) + ": " +
+              f.message);
+  }
+  if (findings.empty()) {
+    PrintLine("no problems found");
+    return kDone;
+  }
+  PrintLine(Plural(static_cast<qsizetype>(findings.size()), "problem", "problems") + " found");
+  return kProblemsFound;
+}
+
+// -- restore ---------------------------------------------------------------
+
+int RunRestore(QCommandLineParser& parser) {
+  ConsoleReporter reporter;
+  const GameFiles files = LocateGame(parser.value(kGame));
+  switch (RestoreGame(files, reporter)) {
+    case RestoreResult::kRestored:
+      PrintLine("Restored " + Absolute(files.exe) + " from " + Absolute(files.backup));
+      return kDone;
+    case RestoreResult::kAlreadyEqual:
+      PrintLine(Absolute(files.exe) + " already holds the backup's bytes; nothing written");
+      return kDone;
+    case RestoreResult::kCannotRead:
+      return kCannotUseInput;
+    case RestoreResult::kCannotWrite:
+      return kCannotWrite;
+  }
+  return kCannotWrite;
+}
+
+void GameOption(QCommandLineParser& p) { p.addOption(kGame); }
+
+const Command kCommands[] = {
+    {"show", "Show the 26 research requirements of a game executable", "[-g GAME] [--format table|ksr|json]",
+     RunShow, [](QCommandLineParser& p) {
+       p.addOption(kGame);
+       p.addOption(kFormat);
+     }},
+    {"export", "Save the requirements as a settings file", "[-g GAME] [-o FILE]", RunExport,
+     [](QCommandLineParser& p) {
+       p.addOption(kGame);
+       p.addOption(kOutput);
+     }},
+    {"apply", "Apply a settings file to a game executable", "[-g GAME] [--dry-run] SETTINGS",
+     RunApply,
+     [](QCommandLineParser& p) {
+       p.addOption(kGame);
+       p.addOption(kDryRun);
+       p.addPositionalArgument("SETTINGS", "The settings file (.ksr) to apply.");
+     }},
+    {"check", "Tell what the settings reader would skip or change silently", "SETTINGS", RunCheck,
+     [](QCommandLineParser& p) {
+       p.addPositionalArgument("SETTINGS", "The settings file (.ksr) to check.");
+     }},
+    {"restore", "Put the backup's bytes back into the game executable", "[-g GAME]", RunRestore,
+     GameOption},
+};
+
+QString Usage() {
+  QString text = "Usage: orvandel-cli COMMAND [OPTIONS]\n       orvandel-cli --help | --version\n";
+  return text;
+}
+
+QString Help() {
+  QString text =
+      "Usage: orvandel-cli COMMAND [OPTIONS]\n"
+      "Shows and changes the research requirements of the game executable EU2.exe.\n\n"
+      "Commands:\n";
+  for (const Command& c : kCommands) {
+    text += "  " + QString(c.name).leftJustified(9) + c.summary + "\n";
+  }
+  text +=
+      "\nOptions:\n"
+      "  -h, --help     Show this help, or a command's help after its name.\n"
+      "  -v, --version  Show the version.\n\n"
+      "Run 'orvandel-cli COMMAND --help' for a command's options.\n"
+      "Exit status: 0 done, 1 check found problems, 2 usage error, 3 an input cannot be\n"
+      "read or used, 4 a file cannot be written (nothing was changed).\n";
+  return text;
+}
+
+int UsageError(const QString& message, const QString& usage) {
+  PrintError(message);
+  std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
+  return kUsageError;
+}
+
+}  // namespace
+
+int Run(const QStringList& arguments) {
+  if (arguments.size() < 2) return UsageError("no command given", Usage());
+  const QString first = arguments[1];
+  if (first == "-h" || first == "--help" || first == "help") {
+    Print(Help().toLocal8Bit());
+    return kDone;
+  }
+  if (first == "-v" || first == "--version") {
+    PrintLine("orvandel-cli " + QCoreApplication::applicationVersion());
+    return kDone;
+  }
+  for (const Command& command : kCommands) {
+    if (first != command.name) continue;
+    const QString usage =
+        "Usage: orvandel-cli " + QString(command.name) + " " + command.arguments + "\n";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(command.summary);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({"h", "help"}, "Show this help.");
+    parser.addOption(help);
+    command.addOptions(parser);
+    QStringList rest = arguments.mid(2);
+    rest.prepend(arguments[0] + " " + command.name);
+    if (!parser.parse(rest)) return UsageError(parser.errorText(), usage);
+    if (parser.isSet(help)) {
+      QString text = parser.helpText();
+      text.replace(QRegularExpression("^Usage: [^\\n]*"), usage.trimmed());
+      Print(text.toLocal8Bit());
+      return kDone;
+    }
+    if (command.run != RunApply && command.run != RunCheck &&
+        !parser.positionalArguments().isEmpty()) {
+      return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'",
+                        usage);
+    }
+    return command.run(parser);
+  }
+  return UsageError(first.startsWith('-') ? "unknown option '" + first + "'"
+                                          : "unknown command '" + first + "'",
+                    Usage());
+}
+
+}  // namespace orvandel::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace orvandel::cli {
+
+// What a script calling the program can rely on.
+enum ExitStatus : int {
+  kDone = 0,
+  kProblemsFound = 1,  // check only
+  kUsageError = 2,
+  kCannotUseInput = 3,  // game executable, backup or settings file
+  kCannotWrite = 4,     // nothing was changed
+};
+
+}  // namespace orvandel::cli

@@ -1,0 +1,93 @@
+#include "cli/show_format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/effect_catalogue.h"
+#include "settings/settings_writer.h"
+
+namespace orvandel::cli {
+namespace {
+
+QString Key(int k) {
+  const std::string_view key = EffectCatalogue::Record(k).settingsKey;
+  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+QString Word(ResearchField field) { return QString::fromLatin1(FieldWord(field)); }
+
+int LayoutBytes(const EditState& state) { return state.Layout24 ? 24 : 28; }
+
+bool Differs(const EffectSetting& a, const EffectSetting& b) {
+  return a.Field != b.Field || a.Level != b.Level;
+}
+
+}  // namespace
+
+QByteArray ExportTitle(const QString& exeName) {
+  return ("Research requirements of " + exeName + ", exported by orvandel-cli").toLocal8Bit();
+}
+
+QByteArray FormatTable(const GameView& view) {
+  QString out = "Game executable: " + view.exePath + " (" +
+                QString::number(LayoutBytes(view.game)) + "-byte layout)\n";
+  if (view.backupPath.isEmpty()) {
+    out += "Backup: none\n";
+  } else if (!view.backup) {
+    out += "Backup: " + view.backupPath + " (not compared: not a supported game executable)\n";
+  } else {
+    out += "Backup: " + view.backupPath + "\n";
+  }
+  out += "\n";
+  auto row = [](const QString& key, const QString& field, const QString& level) {
+    return key.leftJustified(25) + " " + field.leftJustified(5) + " " + level.rightJustified(5);
+  };
+  out += row("Key", "Field", "Level");
+  if (view.backup) out += "   Backup";
+  out += "\n";
+  int differing = 0;
+  for (const int k : EffectCatalogue::WindowOrder()) {
+    const EffectSetting& now = view.game.Effects[k];
+    out += row(Key(k), Word(now.Field), QString::number(now.Level));
+    if (view.backup) {
+      const EffectSetting& was = view.backup->Effects[k];
+      out += "   " + (Word(was.Field) + " " + QString::number(was.Level)).leftJustified(9);
+      if (Differs(now, was)) {
+        out += " *";
+        ++differing;
+      }
+    }
+    while (out.endsWith(' ')) out.chop(1);
+    out += "\n";
+  }
+  if (view.backup) {
+    out += "\n" + QString::number(differing) +
+           (differing == 1 ? " effect differs" : " effects differ") + " from the backup (*)\n";
+  }
+  return out.toLocal8Bit();
+}
+
+QByteArray FormatJson(const GameView& view) {
+  QJsonArray effects;
+  for (const int k : EffectCatalogue::WindowOrder()) {
+    const EffectSetting& now = view.game.Effects[k];
+    QJsonObject effect{{"key", Key(k)},
+                       {"field", Word(now.Field)},
+                       {"level", now.Level},
+                       {"offset", now.SitePos}};
+    if (view.backup) {
+      const EffectSetting& was = view.backup->Effects[k];
+      effect.insert("original", QJsonObject{{"field", Word(was.Field)}, {"level", was.Level}});
+    }
+    effects.append(effect);
+  }
+  const QJsonObject root{
+      {"game", view.exePath},
+      {"layout", LayoutBytes(view.game)},
+      {"backup", view.backup ? QJsonValue(view.backupPath) : QJsonValue(QJsonValue::Null)},
+      {"effects", effects}};
+  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+}  // namespace orvandel::cli

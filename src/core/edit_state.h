@@ -14,6 +14,11 @@ inline constexpr ResearchField kNaval = 1;
 inline constexpr ResearchField kInfra = 2;
 inline constexpr ResearchField kTrade = 3;
 
+// Highest level the window offers for a field; the settings checker warns above it.
+constexpr std::int32_t LevelMaximum(ResearchField field) {
+  return field == kLand || field == kNaval ? 60 : 10;
+}
+
 inline constexpr int kEffectCount = 26;
 
 struct EffectSetting {

@@ -8,17 +8,13 @@
 #include "settings/whole_number.h"
 
 namespace orvandel {
-namespace {
 
-// Removes leading and trailing characters with codes 0 to 32.
 QByteArrayView TrimControls(QByteArrayView text) {
   auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   while (!text.isEmpty() && isBlank(text.front())) text = text.sliced(1);
   while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
   return text;
 }
-
-}  // namespace
 
 bool LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {
   if (!IsExistingFile(path)) {

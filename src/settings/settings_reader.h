@@ -36,4 +36,8 @@ void ParseSettingsLine(QByteArrayView line, ResearchField& field, std::int32_t& 
 // "land", "naval", "infra" give 0, 1, 2; every other word gives trade (3).
 ResearchField FieldFromWord(QByteArrayView word);
 
+// Removes leading and trailing characters with codes 0 to 32, as done to the
+// field word and the level text.
+QByteArrayView TrimControls(QByteArrayView text);
+
 }  // namespace orvandel

@@ -15,16 +15,6 @@
 #include "ui/message_box_reporter.h"
 
 namespace orvandel {
-namespace {
-
-constexpr std::int32_t kWideMaximum = 60;    // land, naval
-constexpr std::int32_t kNarrowMaximum = 10;  // infra, trade
-
-std::int32_t MaximumOfField(int field) {
-  return field == kLand || field == kNaval ? kWideMaximum : kNarrowMaximum;
-}
-
-}  // namespace
 
 TForm1::TForm1(QString exeDir, QString firstArgument, Reporter* reporter)
     : exeDir_(std::move(exeDir)),
@@ -102,7 +92,7 @@ void TForm1::ComboBoxChange(int effectIndex) {
   const Row& row = rows_[effectIndex];
   EffectSetting& effect = state_.Effects[effectIndex];
   const int field = row.fieldBox->currentIndex();
-  row.levelBox->SetMaximum(MaximumOfField(field));
+  row.levelBox->SetMaximum(LevelMaximum(field));
   // A field chosen by the user starts its level afresh; a fill keeps levels.
   if (!state_.Filling) {
     row.levelBox->SetValue(0);

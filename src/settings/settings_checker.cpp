@@ -1,0 +1,249 @@
+#include "settings/settings_checker.h"
+
+#include <QByteArrayView>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "core/edit_state.h"
+#include "core/effect_catalogue.h"
+#include "settings/settings_reader.h"
+#include "settings/whole_number.h"
+
+namespace orvandel {
+namespace {
+
+// The field words the reader knows, by ResearchField.
+constexpr std::array<std::string_view, 4> kFieldWords{"land", "naval", "infra", "trade"};
+
+// A mistyped word further than this many edits from every key gets no suggestion.
+constexpr int kMostEditsForSuggestion = 2;
+
+// Longest piece of the file quoted in a message.
+constexpr qsizetype kQuoteLimit = 40;
+
+QString FieldName(ResearchField field) {
+  const std::string_view word = kFieldWords.at(static_cast<std::size_t>(field));
+  return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+}
+
+// A piece of the file as a message shows it: control characters spelled out so
+// that the message stays on one line, long pieces shortened.
+QString Shown(QByteArrayView text) {
+  QString shown;
+  for (const char c : text.first(std::min(text.size(), kQuoteLimit))) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (code < 32 || code == 127) {
+      shown += QString("\\x%1").arg(code, 2, 16, QChar('0'));
+    } else {
+      shown += QChar(code);  // the file is 8-bit text: Latin-1
+    }
+  }
+  if (text.size() > kQuoteLimit) shown += "...";
+  return shown;
+}
+
+QString Quoted(QByteArrayView text) { return '"' + Shown(text) + '"'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Words of letters and digits, starting with a letter, are what keys look
+// like; anything else before the first ";" is taken as a remark.
+bool IsPlainWord(QByteArrayView word) {
+  return !word.isEmpty() && IsAsciiLetter(word.front()) &&
+         std::all_of(word.begin(), word.end(),
+                     [](char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); });
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edits (insert, delete, replace one character) from a to b, ignoring letter case.
+int EditDistance(QByteArrayView a, std::string_view b) {
+  std::vector<int> previous(b.size() + 1), current(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int>(j);
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    current[0] = static_cast<int>(i) + 1;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      const int replace = previous[j] + (Lower(a[i]) == Lower(b[j]) ? 0 : 1);
+      current[j + 1] = std::min({replace, previous[j + 1] + 1, current[j] + 1});
+    }
+    std::swap(previous, current);
+  }
+  return previous[b.size()];
+}
+
+std::optional<int> KeyOfWord(QByteArrayView word) {
+  for (int k = 0; k < kEffectCount; ++k) {
+    const std::string_view key = EffectCatalogue::Record(k).settingsKey;
+    if (word == QByteArrayView(key.data(), static_cast<qsizetype>(key.size()))) return k;
+  }
+  return std::nullopt;
+}
+
+QString QuotedKey(int effectIndex) {
+  const std::string_view key = EffectCatalogue::Record(effectIndex).settingsKey;
+  return Quoted(QByteArrayView(key.data(), static_cast<qsizetype>(key.size())));
+}
+
+QString NotAKeyMessage(QByteArrayView word) {
+  int nearest = -1;
+  int fewestEdits = kMostEditsForSuggestion + 1;
+  for (int k = 0; k < kEffectCount; ++k) {
+    const std::string_view key = EffectCatalogue::Record(k).settingsKey;
+    // Lengths further apart than the edit limit cannot come closer.
+    if (std::abs(word.size() - static_cast<qsizetype>(key.size())) > kMostEditsForSuggestion) {
+      continue;
+    }
+    const int edits = EditDistance(word, key);
+    if (edits < fewestEdits) {
+      fewestEdits = edits;
+      nearest = k;
+    }
+  }
+  const QString message = Quoted(word) + " is not a key";
+  if (nearest < 0) return message;
+  return message + (fewestEdits == 0 ? " (letter case counts)" : "") + "; did you mean " +
+         QuotedKey(nearest) + "?";
+}
+
+class Checker {
+ public:
+  explicit Checker(const QByteArray& content) : content_(content) {
+    const qsizetype zero = content.indexOf('\0');
+    text_ = zero < 0 ? content : content.left(zero);
+  }
+
+  std::vector<SettingsFinding> Run() {
+    int number = 1;
+    for (qsizetype begin = 0; begin <= text_.size(); ++number) {
+      const qsizetype lf = text_.indexOf('\n', begin);
+      const qsizetype end = lf < 0 ? text_.size() : lf;
+      CheckLine(begin, end, number);
+      begin = end + 1;
+    }
+    // The zero byte sits on the last line of the text.
+    if (text_.size() < content_.size()) {
+      Add(number - 1, "a zero byte ends the text here; nothing after it is read");
+    }
+    if (lfAloneHidesKeys_) {
+      findings_.insert(findings_.begin(),
+                       {0, text_.contains("\r\n")
+                               ? "some lines end in LF alone; save the file with CR LF "
+                                 "(Windows) line ends"
+                               : "the file has LF line ends, so nothing in it is read; save it "
+                                 "with CR LF (Windows) line ends"});
+    }
+    return std::move(findings_);
+  }
+
+ private:
+  void Add(int line, QString message) { findings_.push_back({line, std::move(message)}); }
+
+  void CheckLine(qsizetype begin, qsizetype end, int number) {
+    const QByteArrayView line = QByteArrayView(text_).sliced(begin, end - begin);
+    const qsizetype semicolon = line.indexOf(';');
+    if (semicolon < 0) return;
+    const QByteArrayView head = line.first(semicolon);
+    const QByteArrayView word = TrimControls(head);
+    if (!IsPlainWord(word)) return;
+
+    const std::optional<int> key = KeyOfWord(word);
+    if (!key) {
+      // The first line is a title; its words mean nothing to the reader.
+      if (number > 1) Add(number, NotAKeyMessage(word));
+      return;
+    }
+    const QString name = Quoted(word);
+    // The reader finds a key only right after a CR LF, directly followed by ";".
+    if (number == 1) {
+      Add(number, name + " on the first line is never read: the first line is a title");
+    } else if (head.size() != word.size()) {
+      Add(number, name + " is never read: blanks around the key; start the line with " +
+                      Quoted(QByteArray(word.toByteArray() + ";")));
+    } else if (begin < 2 || text_[begin - 2] != '\r') {
+      Add(number, name + " is never read: the line before it ends in LF alone, not CR LF");
+      lfAloneHidesKeys_ = true;
+    } else if (countingLine_[*key] != 0) {
+      Add(number,
+          name + " is set again; only line " + QString::number(countingLine_[*key]) + " counts");
+    } else {
+      countingLine_[*key] = number;
+      CheckValues(*key, begin, number);
+    }
+  }
+
+  // The line the reader takes for the key, found by the reader itself.
+  void CheckValues(int effectIndex, qsizetype begin, int number) {
+    const std::string_view key = EffectCatalogue::Record(effectIndex).settingsKey;
+    const QByteArray read = FindSettingsLine(text_, key);
+    ResearchField field = kTrade;
+    std::int32_t level = 0;
+    ParseSettingsLine(read, field, level);
+
+    const qsizetype crlf = text_.indexOf("\r\n", begin);
+    if ((crlf < 0 ? text_.size() : crlf) - begin > kSettingsLineLimit) {
+      Add(number,
+          QString("line is cut at %1 characters; the rest is not read").arg(kSettingsLineLimit));
+    }
+
+    // The same pieces ParseSettingsLine reads, to name them in messages.
+    const QByteArrayView rest =
+        QByteArrayView(read).sliced(std::min(read.size(), static_cast<qsizetype>(key.size()) + 1));
+    const qsizetype second = rest.indexOf(';');
+    const QByteArrayView fieldWord = TrimControls(second < 0 ? rest : rest.first(second));
+    if (fieldWord.isEmpty()) {
+      Add(number, "no field is given; read as trade");
+    } else if (fieldWord != QByteArrayView(kFieldWords.at(static_cast<std::size_t>(field)))) {
+      Add(number, "field " + Quoted(fieldWord) +
+                      " is read as trade; the fields are land, naval, infra and trade (small "
+                      "letters)");
+    }
+
+    // No level, or an empty one, is the shorthand for level 0.
+    if (second < 0) return;
+    QByteArrayView levelText = rest.sliced(second + 1);
+    const qsizetype third = levelText.indexOf(';');
+    if (third >= 0) levelText = levelText.first(third);
+    levelText = TrimControls(levelText);
+    if (levelText.isEmpty()) return;
+    const std::optional<std::int32_t> value = ReadWholeNumber(
+        std::string_view(levelText.data(), static_cast<std::size_t>(levelText.size())));
+    if (!value) {
+      Add(number, "level " + Quoted(levelText) + " is not a whole number; read as 0");
+      return;
+    }
+    QString shown = Shown(levelText);
+    if (shown != QString::number(*value)) shown += " (" + QString::number(*value) + ")";
+    if (*value < 0 || *value > 255) {
+      Add(number,
+          "level " + shown + " is outside 0..255; the game gets " + QString::number(level & 0xFF));
+    } else if (*value > LevelMaximum(field)) {
+      Add(number, "level " + shown + " is over " + QString::number(LevelMaximum(field)) +
+                      ", the window's limit for " + FieldName(field));
+    }
+  }
+
+  const QByteArray& content_;
+  QByteArray text_;
+  std::vector<SettingsFinding> findings_;
+  // Line whose setting counts, by effect; 0 while none was read.
+  std::array<int, kEffectCount> countingLine_{};
+  bool lfAloneHidesKeys_ = false;
+};
+
+}  // namespace
+
+std::vector<SettingsFinding> CheckSettingsText(const QByteArray& content) {
+  return Checker(content).Run();
+}
+
+}  // namespace orvandel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace orvandel {
+
+// Something the settings reader would do with a file without saying so.
+struct SettingsFinding {
+  // 1-based, counting lines as a text editor does (each LF ends one); 0 for the whole file.
+  int line = 0;
+  QString message;
+
+  friend bool operator==(const SettingsFinding&, const SettingsFinding&) = default;
+};
+
+// Checks a settings file's whole bytes against what TakeSettingsText makes of
+// them: key lines never read, words that are no key, keys set again, field
+// words read as trade, levels the window or the game would not keep, lines cut
+// short and a zero byte ending the text. Findings come in line order; a file
+// without findings sets exactly what its key lines say.
+std::vector<SettingsFinding> CheckSettingsText(const QByteArray& content);
+
+}  // namespace orvandel

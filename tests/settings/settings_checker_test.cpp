@@ -1,0 +1,202 @@
+#include "settings/settings_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string_view>
+
+#include "qt_printers.h"
+#include "settings/settings_reader.h"
+
+namespace orvandel {
+
+void PrintTo(const SettingsFinding& finding, std::ostream* os) {
+  *os << finding.line << ": " << finding.message.toStdString();
+}
+
+namespace {
+
+using namespace std::string_view_literals;
+
+QByteArray Bytes(std::string_view text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+struct Case {
+  const char* what;
+  std::string_view text;  // string_view literals keep zero bytes
+  std::vector<SettingsFinding> findings;
+};
+
+void ExpectFindings(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckSettingsText(Bytes(c.text)), c.findings) << c.what;
+  }
+}
+
+const QString kLfAlone = "is never read: the line before it ends in LF alone, not CR LF";
+
+TEST(SettingsChecker, FindsNothingInRemarksTitlesAndShorthands) {
+  ExpectFindings({
+      {"empty file", "", {}},
+      {"clean file",
+       "My settings; 2024\r\n"
+       "AllowMerchants;trade;2\r\n"
+       "AllowArtillery; land ;60 ; was 20\r\n"
+       "\r\n"
+       "AllowShipyard;naval\r\n"
+       "AllowGovernors;infra;\r\n"
+       "AllowLevel2Fort;infra;$A\r\n"
+       "AllowBrewery;naval;0x3C;note\r\n"
+       "// remark; not a key\r\n"
+       "# AllowMerchants;land;5\r\n"
+       "; comment\r\n"
+       "no semicolon here\r\n"
+       "Allow_Merchants;land;5\r\n",
+       {}},
+      {"words on the title line", "Settings;v2\r\nAllowMerchants;trade;2", {}},
+      {"a level of 0 and blanks the reader trims", "x\r\nAllowMerchants;\ttrade\t;\t0\t\r\n", {}},
+  });
+}
+
+TEST(SettingsChecker, FindsKeyLinesTheReaderNeverReaches) {
+  ExpectFindings({
+      {"LF line ends",
+       "title\nAllowMerchants;trade;2\nAllowBrewery;land;5\n",
+       {{0,
+         "the file has LF line ends, so nothing in it is read; save it with CR LF (Windows) "
+         "line ends"},
+        {2, "\"AllowMerchants\" " + kLfAlone},
+        {3, "\"AllowBrewery\" " + kLfAlone}}},
+      {"one LF alone: the line before runs on to the next CR LF",
+       "title\r\nAllowMerchants;trade;2\nAllowBrewery;land;5\r\nAllowShipyard;naval;1\r\n",
+       {{0, "some lines end in LF alone; save the file with CR LF (Windows) line ends"},
+        {2, "level \"2\\nAllowBrewery\" is not a whole number; read as 0"},
+        {3, "\"AllowBrewery\" " + kLfAlone}}},
+      {"LF alone at the very start",
+       "\nAllowMerchants;trade;2",
+       {{0,
+         "the file has LF line ends, so nothing in it is read; save it with CR LF (Windows) "
+         "line ends"},
+        {2, "\"AllowMerchants\" " + kLfAlone}}},
+      {"first line",
+       "AllowMerchants;trade;2\r\nAllowBrewery;land;5",
+       {{1, "\"AllowMerchants\" on the first line is never read: the first line is a title"}}},
+      {"blanks around the key",
+       "x\r\n AllowMerchants;trade;2\r\nAllowBrewery\t;land;5",
+       {{2,
+         "\"AllowMerchants\" is never read: blanks around the key; start the line with "
+         "\"AllowMerchants;\""},
+        {3,
+         "\"AllowBrewery\" is never read: blanks around the key; start the line with "
+         "\"AllowBrewery;\""}}},
+  });
+}
+
+TEST(SettingsChecker, NamesTheNearestKeyForWordsThatAreNone) {
+  ExpectFindings({{"typos and letter case",
+                   "x\r\n"
+                   "AllowMerchant;trade;2\r\n"
+                   "allowbrewery;land;5\r\n"
+                   "AllowLevel2FortX;naval;5\r\n"
+                   "AlowMerchnts;trade;1\r\n"
+                   "AlowMrchnts;trade;1\r\n"
+                   "Foo;bar\r\n",
+                   {{2, "\"AllowMerchant\" is not a key; did you mean \"AllowMerchants\"?"},
+                    {3,
+                     "\"allowbrewery\" is not a key (letter case counts); did you mean "
+                     "\"AllowBrewery\"?"},
+                    {4, "\"AllowLevel2FortX\" is not a key; did you mean \"AllowLevel2Fort\"?"},
+                    {5, "\"AlowMerchnts\" is not a key; did you mean \"AllowMerchants\"?"},
+                    {6, "\"AlowMrchnts\" is not a key"},
+                    {7, "\"Foo\" is not a key"}}}});
+}
+
+TEST(SettingsChecker, OnlyTheFirstLineTheReaderReachesCounts) {
+  ExpectFindings({
+      {"set again; the later lines' values are not checked",
+       "x\r\nAllowMerchants;trade;2\r\nAllowBrewery;land;5\r\nAllowMerchants;Land;many",
+       {{4, "\"AllowMerchants\" is set again; only line 2 counts"}}},
+      {"an unread first line does not count",
+       "AllowMerchants;trade;1\r\nAllowMerchants;trade;2\r\nAllowMerchants;trade;3",
+       {{1, "\"AllowMerchants\" on the first line is never read: the first line is a title"},
+        {3, "\"AllowMerchants\" is set again; only line 2 counts"}}},
+  });
+}
+
+TEST(SettingsChecker, FindsFieldsAndLevelsTheReaderChanges) {
+  ExpectFindings({{"fields",
+                   "x\r\n"
+                   "AllowMerchants;Land;2\r\n"
+                   "AllowBrewery;\r\n"
+                   "AllowShipyard;;\r\n"
+                   "AllowGovernors; la nd ;3\r\n",
+                   {{2,
+                     "field \"Land\" is read as trade; the fields are land, naval, infra and "
+                     "trade (small letters)"},
+                    {3, "no field is given; read as trade"},
+                    {4, "no field is given; read as trade"},
+                    {5,
+                     "field \"la nd\" is read as trade; the fields are land, naval, infra and "
+                     "trade (small letters)"}}},
+                  {"levels",
+                   "x\r\n"
+                   "AllowMerchants;trade;many\r\n"
+                   "AllowBrewery;land;60\r\n"
+                   "AllowShipyard;naval;61\r\n"
+                   "AllowGovernors;infra;15\r\n"
+                   "AllowTaxCollector;Land;11\r\n"
+                   "AllowArtillery;land;300\r\n"
+                   "AllowAssault;land;-1\r\n"
+                   "AllowMonopolies;trade;$A\r\n"
+                   "AllowTransports;naval;$12C\r\n"
+                   "AllowChiefJudge;trade;12.5;note\r\n"
+                   "AllowFineArtsAcademy;land;1\t2\r\n",
+                   {{2, "level \"many\" is not a whole number; read as 0"},
+                    {4, "level 61 is over 60, the window's limit for naval"},
+                    {5, "level 15 is over 10, the window's limit for infra"},
+                    {6,
+                     "field \"Land\" is read as trade; the fields are land, naval, infra and "
+                     "trade (small letters)"},
+                    {6, "level 11 is over 10, the window's limit for trade"},
+                    {7, "level 300 is outside 0..255; the game gets 44"},
+                    {8, "level -1 is outside 0..255; the game gets 255"},
+                    {10, "level $12C (300) is outside 0..255; the game gets 44"},
+                    {11, "level \"12.5\" is not a whole number; read as 0"},
+                    {12, "level \"1\\t2\" is not a whole number; read as 0"}}}});
+}
+
+TEST(SettingsChecker, FindsTheZeroByteThatEndsTheText) {
+  ExpectFindings({
+      {"between lines",
+       "x\r\nAllowMerchants;trade;2\r\nAllow\0Brewery;land;5\r\nAllowShipyard;naval;99"sv,
+       {{3, "a zero byte ends the text here; nothing after it is read"}}},
+      {"inside a key line: the field is what comes before it",
+       "x\r\nAllowMerchants;tr\0ade;2"sv,
+       {{2,
+         "field \"tr\" is read as trade; the fields are land, naval, infra and trade (small "
+         "letters)"},
+        {2, "a zero byte ends the text here; nothing after it is read"}}},
+  });
+}
+
+TEST(SettingsChecker, FindsLinesCutAt1200Characters) {
+  const QByteArray key = "AllowShipyard;naval;";
+  // "7" is the 1200th character of the line; "8" is cut off.
+  const QByteArray cut = "x\r\n" + key + QByteArray(1200 - key.size() - 1, ' ') + "78\r\nz";
+  EXPECT_EQ(
+      CheckSettingsText(cut),
+      (std::vector<SettingsFinding>{{2, "line is cut at 1200 characters; the rest is not read"}}));
+  const QByteArray whole = "x\r\n" + key + QByteArray(1200 - key.size() - 1, ' ') + "7\r\nz";
+  EXPECT_TRUE(CheckSettingsText(whole).empty());
+
+  // Long pieces are shortened in messages; long remarks are no finding.
+  const QByteArray longLevel =
+      "x\r\n" + key + QByteArray(50, 'a') + "\r\n# " + QByteArray(2000, ';');
+  EXPECT_EQ(CheckSettingsText(longLevel),
+            (std::vector<SettingsFinding>{
+                {2, "level \"" + QString(40, 'a') + "...\" is not a whole number; read as 0"}}));
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -14,14 +14,13 @@ GameFiles LocateGame(const QString& game) {
   const QFileInfo info(given);
   if (info.isDir()) {
     // Created, when missing, under the name the apply writes.
-    return {JoinIgnoringCase(given, "EU2.exe"), BackupInFolder(given), "EU2.exe",
-            kBackupName};
+    return {JoinIgnoringCase(given, "EU2.exe"), BackupInFolder(given), "EU2.exe", kBackupName};
   }
   // "Game.exe" is backed up as "Game.backup.exe" beside it, "Game" as "Game.backup".
   const QString name = info.fileName();
   const qsizetype dot = name.lastIndexOf('.');
-  const QString backupName = dot > 0 ? name.left(dot) + ".backup" + name.mid(dot)
-                                     : name + ".backup";
+  const QString backupName =
+      dot > 0 ? name.left(dot) + ".backup" + name.mid(dot) : name + ".backup";
   const QString dir = info.absolutePath();
   return {given, JoinIgnoringCase(dir, backupName), name, backupName};
 }

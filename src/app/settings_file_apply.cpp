@@ -42,8 +42,7 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
     if (SiteBytes(game, k) == SiteBytes(before, k)) continue;
     const EffectSetting& was = before.Effects[k];
     const EffectSetting& now = game.Effects[k];
-    outcome.changes.push_back(
-        {k, was.Field, was.Level, StoredField(now.Field), now.Level & 0xFF});
+    outcome.changes.push_back({k, was.Field, was.Level, StoredField(now.Field), now.Level & 0xFF});
   }
   return outcome;
 }

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 
@@ -38,8 +39,8 @@ const QCommandLineOption kGame({"g", "game"},
                                "The game folder, or the game executable's path (default: the "
                                "current directory).",
                                "GAME");
-const QCommandLineOption kFormat("format", "Output format: table (default), ksr or json.",
-                                 "FORMAT", "table");
+const QCommandLineOption kFormat("format", "Output format: table (default), ksr or json.", "FORMAT",
+                                 "table");
 const QCommandLineOption kOutput({"o", "output"},
                                  "Write to FILE (atomically) instead of standard output; - is "
                                  "standard output.",
@@ -114,7 +115,8 @@ int RunExport(QCommandLineParser& parser) {
 int RunApply(QCommandLineParser& parser) {
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1) {
-    PrintError(positional.isEmpty() ? "apply needs a SETTINGS file" : "apply takes one SETTINGS file");
+    PrintError(positional.isEmpty() ? "apply needs a SETTINGS file"
+                                    : "apply takes one SETTINGS file");
     return kUsageError;
   }
   const QString settings = positional.front();
@@ -154,7 +156,8 @@ int RunApply(QCommandLineParser& parser) {
 int RunCheck(QCommandLineParser& parser) {
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1) {
-    PrintError(positional.isEmpty() ? "check needs a SETTINGS file" : "check takes one SETTINGS file");
+    PrintError(positional.isEmpty() ? "check needs a SETTINGS file"
+                                    : "check takes one SETTINGS file");
     return kUsageError;
   }
   const QString settings = positional.front();
@@ -202,8 +205,9 @@ int RunRestore(QCommandLineParser& parser) {
 void GameOption(QCommandLineParser& p) { p.addOption(kGame); }
 
 const Command kCommands[] = {
-    {"show", "Show the 26 research requirements of a game executable", "[-g GAME] [--format table|ksr|json]",
-     RunShow, [](QCommandLineParser& p) {
+    {"show", "Show the 26 research requirements of a game executable",
+     "[-g GAME] [--format table|ksr|json]", RunShow,
+     [](QCommandLineParser& p) {
        p.addOption(kGame);
        p.addOption(kFormat);
      }},
@@ -295,9 +299,9 @@ int Run(const QStringList& arguments) {
     }
     return command.run(parser);
   }
-  return UsageError(first.startsWith('-') ? "unknown option '" + first + "'"
-                                          : "unknown command '" + first + "'",
-                    Usage());
+  return UsageError(
+      first.startsWith('-') ? "unknown option '" + first + "'" : "unknown command '" + first + "'",
+      Usage());
 }
 
 }  // namespace orvandel::cli

@@ -72,10 +72,8 @@ QByteArray FormatJson(const GameView& view) {
   QJsonArray effects;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const EffectSetting& now = view.game.Effects[k];
-    QJsonObject effect{{"key", Key(k)},
-                       {"field", Word(now.Field)},
-                       {"level", now.Level},
-                       {"offset", now.SitePos}};
+    QJsonObject effect{
+        {"key", Key(k)}, {"field", Word(now.Field)}, {"level", now.Level}, {"offset", now.SitePos}};
     if (view.backup) {
       const EffectSetting& was = view.backup->Effects[k];
       effect.insert("original", QJsonObject{{"field", Word(was.Field)}, {"level", was.Level}});

@@ -12,7 +12,7 @@ namespace orvandel::cli {
 struct GameView {
   QString exePath;  // absolute
   const EditState& game;
-  QString backupPath;  // absolute; empty when there is no backup file
+  QString backupPath;                 // absolute; empty when there is no backup file
   const EditState* backup = nullptr;  // null when there is none that scans
 };
 

@@ -12,11 +12,6 @@
 namespace orvandel {
 namespace {
 
-QByteArrayView SiteBytes(const EditState& state, int effect) {
-  const std::int32_t at = state.Effects[effect].SitePos;
-  return QByteArrayView(state.Image.constData() + at, kSiteLength);
-}
-
 // The field the game gets for a stored field value: the encoder writes land
 // for anything outside the four.
 ResearchField StoredField(ResearchField field) {
@@ -38,11 +33,17 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
     const std::string_view key = EffectCatalogue::Record(k).settingsKey;
     if (FindSettingsLine(game.SettingsText, key).isEmpty()) continue;
     ++outcome.keysFound;
-    EncodeEffect(game, k);
-    if (SiteBytes(game, k) == SiteBytes(before, k)) continue;
     const EffectSetting& was = before.Effects[k];
-    const EffectSetting& now = game.Effects[k];
-    outcome.changes.push_back({k, was.Field, was.Level, StoredField(now.Field), now.Level & 0xFF});
+    EffectSetting& now = game.Effects[k];
+    const ResearchField field = StoredField(now.Field);
+    const std::int32_t level = now.Level & 0xFF;
+    // A site that already holds this setting keeps its bytes, odd ones included.
+    if (field == was.Field && level == was.Level) {
+      now = was;
+      continue;
+    }
+    EncodeEffect(game, k);
+    outcome.changes.push_back({k, was.Field, was.Level, field, level});
   }
   return outcome;
 }

@@ -9,8 +9,8 @@
 
 namespace orvandel {
 
-// An effect whose check site bytes a settings file changes, with its field and
-// level as the game stored them before and will store them after.
+// An effect whose stored field or level a settings file changes, as the game
+// stored them before and will store them after.
 struct EffectChange {
   int effect;
   ResearchField fieldBefore;
@@ -26,8 +26,9 @@ struct SettingsFileOutcome {
 };
 
 // Takes the effects a settings file names into a scanned game image, read by
-// the window's reader: their field and level (low 8 bits) are encoded into
-// Image; every other effect keeps its bytes exactly, with no window limits.
+// the window's reader: where their field or level (low 8 bits, no window
+// limits) differs from the stored one, it is encoded into Image; every other
+// effect keeps its bytes exactly.
 SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPath,
                                      Reporter& reporter);
 

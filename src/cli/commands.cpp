@@ -297,7 +297,9 @@ int Run(const QStringList& arguments) {
       return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'",
                         usage);
     }
-    return command.run(parser);
+    const int status = command.run(parser);
+    if (status == kUsageError) std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
+    return status;
   }
   return UsageError(
       first.startsWith('-') ? "unknown option '" + first + "'" : "unknown command '" + first + "'",

@@ -1,0 +1,432 @@
+// The built orvandel-cli, started as a terminal or a script starts it, on
+// generated game folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "core/edit_state.h"
+#include "core/effect_catalogue.h"
+#include "image_builder.h"
+#include "qt_printers.h"
+#include "settings/settings_reader.h"
+
+namespace orvandel::testing {
+namespace {
+
+constexpr int kArtillery = 0, kShipyards = 13, kMerchants = 21, kBrewery = 25;
+
+ImagePlan WithSite(ImagePlan plan, int k, int field, std::uint8_t level) {
+  plan.sites[k].offset = OffsetByte(field, false);
+  plan.sites[k].add.reset();
+  plan.sites[k].level = level;
+  return plan;
+}
+
+struct Result {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+QString Program() { return ORVANDEL_CLI; }
+
+std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& directory) {
+  auto process = std::make_unique<QProcess>();
+  process->setProgram(Program());
+  process->setArguments(arguments);
+  process->setWorkingDirectory(directory);
+  process->start();
+  return process;
+}
+
+Result Finish(QProcess& process) {
+  Result result;
+  if (!process.waitForFinished(60'000)) {
+    ADD_FAILURE() << "orvandel-cli did not end";
+    process.kill();
+    process.waitForFinished();
+  }
+  result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.out = process.readAllStandardOutput();
+  result.err = process.readAllStandardError();
+  return result;
+}
+
+// A game folder with a generated EU2.exe whose merchants need trade 7,
+// artillery land 75 (over the window's limit) and shipyards infra 6.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plan = WithSite(RealisticPlan(), kMerchants, kTrade, 7);
+    plan = WithSite(plan, kArtillery, kLand, 75);
+    plan = WithSite(plan, kShipyards, kInfra, 6);
+    plan.sites[kBrewery].add = 0x77;  // an add byte that differs from its offset byte
+    original = BuildImage(plan);
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+  }
+
+  QString Path(const QString& name) const { return game.path() + "/" + name; }
+  Result Run(const QStringList& arguments) {
+    const auto process = Start(arguments, game.path());
+    return Finish(*process);
+  }
+  QString WriteSettings(const QByteArray& text, const QString& name = "my.ksr") {
+    EXPECT_TRUE(WriteFile(Path(name), text));
+    return Path(name);
+  }
+  static ino_t Inode(const QString& path) {
+    struct stat s {};
+    return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
+  }
+
+  QTemporaryDir game;
+  ImagePlan plan;
+  QByteArray original;
+};
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndAShortUsage) {
+  const QString settings = WriteSettings("T\r\n");
+  const struct {
+    QStringList arguments;
+    const char* error;
+  } cases[] = {
+      {{}, "orvandel-cli: no command given\n"},
+      {{"frobnicate"}, "orvandel-cli: unknown command 'frobnicate'\n"},
+      {{"show", "--colour"}, "orvandel-cli: Unknown option 'colour'.\n"},
+      {{"show", "--format", "xml"}, "orvandel-cli: unknown format 'xml': use table, ksr or json\n"},
+      {{"show", "extra"}, "orvandel-cli: unexpected argument 'extra'\n"},
+      {{"apply"}, "orvandel-cli: apply needs a SETTINGS file\n"},
+      {{"apply", settings, settings}, "orvandel-cli: apply takes one SETTINGS file\n"},
+      {{"check"}, "orvandel-cli: check needs a SETTINGS file\n"},
+      {{"export", "-o"}, "orvandel-cli: Missing value after '-o'.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Result r = Run(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.startsWith(c.error)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Usage: orvandel-cli")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+}
+
+TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"show", "export", "apply", "check", "restore"}) {
+    EXPECT_TRUE(help.out.contains(QByteArray("\n  ") + command + " ")) << command;
+  }
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "orvandel-cli 1.2\n");
+  const Result applyHelp = Run({"apply", "--help"});
+  EXPECT_EQ(applyHelp.status, 0);
+  EXPECT_TRUE(applyHelp.out.startsWith("Usage: orvandel-cli apply [-g GAME] [--dry-run] SETTINGS"));
+  EXPECT_TRUE(applyHelp.out.contains("--dry-run"));
+}
+
+TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
+  QTemporaryDir other;
+  ASSERT_TRUE(WriteFile(other.path() + "/small/EU2.exe", QByteArray(999'999, 'x')) ||
+              (QDir(other.path()).mkpath("small") &&
+               WriteFile(other.path() + "/small/EU2.exe", QByteArray(999'999, 'x'))));
+  ASSERT_TRUE(QDir(other.path()).mkpath("foreign"));
+  ASSERT_TRUE(WriteFile(other.path() + "/foreign/EU2.exe", QByteArray(1'000'000, 'x')));
+  ASSERT_TRUE(QDir(other.path()).mkpath("empty"));
+  const QString lowered = QString(other.path()).toLower();
+  const QString settings = WriteSettings("T\r\nAllowMerchants;land;1\r\n");
+  const struct {
+    QStringList arguments;
+    QString error;
+  } cases[] = {
+      {{"show", "-g", other.path() + "/empty"},
+       "orvandel-cli: File: \"" + lowered + "/empty/eu2.exe\"does not exist!\n"},
+      {{"export", "-g", other.path() + "/small"},
+       "orvandel-cli: " + other.path() + "/small/EU2.exe: EU2.exe does not match!\n"},
+      {{"apply", "-g", other.path() + "/foreign", settings},
+       "orvandel-cli: " + other.path() +
+           "/foreign/EU2.exe: EU2.exe does not match (only version 1.05 or later is "
+           "supported)\n"},
+      {{"apply", "missing.ksr"}, "orvandel-cli: File missing.ksr not found\n"},
+      {{"check", "missing.ksr"}, "orvandel-cli: File missing.ksr not found\n"},
+      {{"restore"},
+       "orvandel-cli: File: \"" + QString(game.path()).toLower() +
+           "/eu2.backup.exe\"does not exist!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Result r = Run(c.arguments);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err), c.error);
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_EQ(ReadFile(other.path() + "/foreign/EU2.exe"), QByteArray(1'000'000, 'x'));
+  EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"EU2.exe", "my.ksr"}));
+}
+
+TEST_F(CliTest, ShowTableNamesTheGameAndMarksWhatDiffersFromTheBackup) {
+  Result r = Run({"show"});
+  EXPECT_EQ(r.status, 0);
+  const QString out = QString::fromLocal8Bit(r.out);
+  EXPECT_TRUE(
+      out.startsWith("Game executable: " + Path("EU2.exe") + " (28-byte layout)\nBackup: none\n"))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains("\nAllowMerchants            trade     7\n"));
+  EXPECT_TRUE(out.contains("\nAllowArtillery            land     75\n"));
+  // Window order: merchants first, artillery at position 18.
+  EXPECT_LT(out.indexOf("AllowMerchants"), out.indexOf("AllowBrewery"));
+  EXPECT_LT(out.indexOf("AllowConscriptionCenter"), out.indexOf("AllowArtillery"));
+
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(WithSite(plan, kMerchants, kInfra, 3))));
+  r = Run({"show"});
+  const QString compared = QString::fromLocal8Bit(r.out);
+  EXPECT_TRUE(compared.contains("\nBackup: " + Path("EU2.backup.exe") + "\n"));
+  EXPECT_TRUE(compared.contains("\nAllowMerchants            infra     3   trade 7   *\n"))
+      << compared.toStdString();
+  EXPECT_TRUE(compared.contains("\nAllowArtillery            land     75   land 75\n"));
+  EXPECT_EQ(compared.count(" *\n"), 1);
+}
+
+TEST_F(CliTest, ShowJsonGivesEveryEffectWithItsOffsetAndTheBackupsSetting) {
+  Result r = Run({"show", "--format", "json"});
+  ASSERT_EQ(r.status, 0);
+  QJsonObject root = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(root["game"].toString(), Path("EU2.exe"));
+  EXPECT_EQ(root["layout"].toInt(), 28);
+  EXPECT_TRUE(root["backup"].isNull());
+  QJsonArray effects = root["effects"].toArray();
+  ASSERT_EQ(effects.size(), kEffectCount);
+  for (int p = 0; p < kEffectCount; ++p) {
+    const int k = EffectCatalogue::WindowOrder()[p];
+    const QJsonObject e = effects[p].toObject();
+    EXPECT_EQ(e["key"].toString().toStdString(), EffectCatalogue::Record(k).settingsKey);
+    EXPECT_EQ(e["offset"].toInt(), SitePosition(plan, k));
+    EXPECT_EQ(e["level"].toInt(), plan.sites[k].level);
+    EXPECT_FALSE(e.contains("original"));
+  }
+  EXPECT_EQ(effects[18].toObject()["field"].toString(), "land");
+  EXPECT_EQ(effects[0].toObject()["field"].toString(), "trade");
+
+  // A backup counts only when it scans; then every effect has its original.
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), "not a game"));
+  r = Run({"show", "--format", "json"});
+  EXPECT_TRUE(QJsonDocument::fromJson(r.out).object()["backup"].isNull());
+  ASSERT_TRUE(
+      WriteFile(Path("EU2.backup.exe"), BuildImage(WithSite(plan, kMerchants, kNaval, 44))));
+  r = Run({"show", "--format", "json", "-g", Path("EU2.exe")});
+  root = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(root["backup"].toString(), Path("EU2.backup.exe"));
+  effects = root["effects"].toArray();
+  EXPECT_EQ(effects[0].toObject()["original"].toObject(),
+            (QJsonObject{{"field", "naval"}, {"level", 44}}));
+  EXPECT_EQ(effects[1].toObject()["original"].toObject()["level"].toInt(),
+            effects[1].toObject()["level"].toInt());
+}
+
+TEST_F(CliTest, ExportWritesASettingsFileThatLoadsBackTheExactSettings) {
+  const Result toStdout = Run({"export"});
+  ASSERT_EQ(toStdout.status, 0);
+  EXPECT_EQ(Run({"export", "-o", "-"}).out, toStdout.out);
+  EXPECT_EQ(Run({"show", "--format", "ksr"}).out, toStdout.out);
+  const Result toFile = Run({"export", "-o", Path("out.ksr")});
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_TRUE(toFile.out.isEmpty());
+  EXPECT_EQ(ReadFile(Path("out.ksr")), toStdout.out);
+
+  const QByteArray& text = toStdout.out;
+  EXPECT_TRUE(text.startsWith("Research requirements of EU2.exe, exported by orvandel-cli\r\n"));
+  EXPECT_TRUE(text.contains("\r\nAllowMerchants;trade;7\r\nAllowTradingPosts;"));
+  EXPECT_TRUE(text.contains("\r\nAllowArtillery;land;75\r\n"));  // as stored, not limited
+  EXPECT_EQ(text.count('\n'), 1 + kEffectCount);
+  EXPECT_EQ(text.count("\r\n"), 1 + kEffectCount);
+
+  EditState loaded;
+  TakeSettingsText(loaded, text);
+  for (int k = 0; k < kEffectCount; ++k) {
+    EXPECT_EQ(loaded.Effects[k].Level, plan.sites[k].level) << k;
+  }
+  EXPECT_EQ(loaded.Effects[kShipyards].Field, kInfra);
+
+  // A file that cannot be written: exit 4, nothing left behind.
+  ASSERT_TRUE(QDir(game.path()).mkdir("folder.ksr"));
+  const Result refused = Run({"export", "-o", Path("folder.ksr")});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(
+      QString::fromLocal8Bit(refused.err),
+      "orvandel-cli: Cannot create file \"" + Path("folder.ksr").toLower() + "\" on disk !\n");
+}
+
+TEST_F(CliTest, ApplyChangesOnlyTheNamedEffectsAfterTheBackup) {
+  const QString settings = WriteSettings(
+      "Campaign\r\nAllowMerchants;infra;6\r\nAllowShipyard;infra;6\r\n"
+      "AllowTradingPosts;naval;300\r\nAllowBrewery;land;" +
+      QByteArray::number(plan.sites[kBrewery].level) + "\r\n");
+  // Shipyards and the brewery are named with what they hold: their bytes stay,
+  // the brewery's odd add byte included.
+  ImagePlan expected = WithSite(plan, kMerchants, kInfra, 6);
+  expected = WithSite(expected, 22, kNaval, 300 & 0xFF);
+
+  const Result dry = Run({"apply", "--dry-run", settings});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+
+  const Result r = Run({"apply", settings});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  const QString tradingPosts =
+      "AllowTradingPosts: trade " + QString::number(plan.sites[22].level) + " -> naval 44\n";
+  const QString changes = "AllowMerchants: trade 7 -> infra 6\n" + tradingPosts;
+  EXPECT_EQ(QString::fromLocal8Bit(r.out), "Original EU2.exe is copied to EU2.backup.exe\n" +
+                                               changes + "2 effects changed in " + Path("EU2.exe") +
+                                               "\n");
+  EXPECT_EQ(QString::fromLocal8Bit(dry.out),
+            changes + "2 effects would change; nothing written (dry run)\n");
+  // Artillery keeps its 75, which the window would have limited to 60.
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(expected));
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+
+  // Applying again changes nothing and writes nothing.
+  const ino_t written = Inode(Path("EU2.exe"));
+  const Result again = Run({"apply", settings});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "0 effects changed; EU2.exe not written\n");
+  EXPECT_EQ(Inode(Path("EU2.exe")), written);
+}
+
+TEST_F(CliTest, ApplyOfAFileWithoutKeysSaysSoAndPointsToCheck) {
+  const QString settings = WriteSettings("AllowMerchants;land;1\nAllowShipyard;land;2\n");
+  const Result r = Run({"apply", settings});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(QString::fromLocal8Bit(r.out),
+            settings + ": no settings key found; 'orvandel-cli check " + settings +
+                "' tells why\n0 effects changed; EU2.exe not written\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+}
+
+TEST_F(CliTest, ApplyThatCannotWriteExitsWithFourAndLeavesTheGameAsItWas) {
+  const QString settings = WriteSettings("T\r\nAllowMerchants;infra;6\r\n");
+  ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::ReadGroup));
+  const Result r = Run({"apply", settings});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: Cannot create file \"" + Path("EU2.exe").toLower() +
+                "\" on disk !\norvandel-cli: EU2.exe write error!\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+
+  // No backup can be made: nothing is written at all.
+  ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::WriteOwner));
+  QFile::remove(Path("EU2.backup.exe"));
+  ASSERT_TRUE(QDir(game.path()).mkdir("EU2.backup.exe"));
+  const Result noBackup = Run({"apply", settings});
+  EXPECT_EQ(noBackup.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(noBackup.err), "orvandel-cli: Cannot create backup file: \"" +
+                                                      Path("EU2.backup.exe").toLower() + "\" !\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+}
+
+TEST_F(CliTest, ExportAppliedToTheBackupGivesBackTheExactExecutable) {
+  const QString settings = WriteSettings(
+      "T\r\nAllowMerchants;naval;50\r\nAllowArtillery;infra;200\r\nAllowShipyard;trade;-1\r\n");
+  ASSERT_EQ(Run({"apply", settings}).status, 0);
+  const QByteArray patched = ReadFile(Path("EU2.exe"));
+  ASSERT_NE(patched, original);
+  ASSERT_EQ(Run({"export", "-o", Path("patched.ksr")}).status, 0);
+
+  QTemporaryDir copy;
+  ASSERT_TRUE(QFile::copy(Path("EU2.backup.exe"), copy.path() + "/EU2.exe"));
+  const Result r = Run({"apply", "-g", copy.path(), Path("patched.ksr")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(copy.path() + "/EU2.exe"), patched);
+}
+
+TEST_F(CliTest, RestorePutsTheBackupBackOnceAndKeepsIt) {
+  ASSERT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;1\r\n")}).status, 0);
+  ASSERT_NE(ReadFile(Path("EU2.exe")), original);
+
+  Result r = Run({"restore"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(QString::fromLocal8Bit(r.out),
+            "Restored " + Path("EU2.exe") + " from " + Path("EU2.backup.exe") + "\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+
+  const ino_t restored = Inode(Path("EU2.exe"));
+  r = Run({"restore"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(QString::fromLocal8Bit(r.out),
+            Path("EU2.exe") + " already holds the backup's bytes; nothing written\n");
+  EXPECT_EQ(Inode(Path("EU2.exe")), restored);
+
+  ASSERT_TRUE(QFile::remove(Path("EU2.exe")));
+  EXPECT_EQ(Run({"restore"}).status, 0);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+
+  // A backup that is no supported game is not restored.
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), QByteArray(1'000'000, 'x')));
+  r = Run({"restore"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: " + Path("EU2.backup.exe") +
+                ": EU2.exe does not match (only version 1.05 or later is supported)\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+}
+
+TEST_F(CliTest, AGameGivenByPathOrInAnyLetterCaseIsFound) {
+  ASSERT_TRUE(QFile::rename(Path("EU2.exe"), Path("eu2.EXE")));
+  EXPECT_EQ(Run({"show", "--format", "ksr"}).status, 0);
+
+  ASSERT_TRUE(QFile::rename(Path("eu2.EXE"), Path("Game.exe")));
+  const QString settings = WriteSettings("T\r\nAllowMerchants;land;1\r\n");
+  const Result r = Run({"apply", "-g", Path("Game.exe"), settings});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.startsWith("Original Game.exe is copied to Game.backup.exe\n"));
+  EXPECT_EQ(ReadFile(Path("Game.backup.exe")), original);
+}
+
+// Several applies at once on a fresh folder: each write replaces the file in
+// one step, and the backup is made once, from the untouched executable.
+TEST_F(CliTest, ParallelAppliesLeaveOneWholeResultAndAnUntouchedBackup) {
+  constexpr int kRuns = 6;
+  std::vector<QByteArray> results;
+  std::vector<std::unique_ptr<QProcess>> running;
+  for (int i = 0; i < kRuns; ++i) {
+    const QString settings =
+        WriteSettings("T\r\nAllowMerchants;naval;" + QByteArray::number(10 + i) +
+                          "\r\nAllowArtillery;infra;" + QByteArray::number(i) + "\r\n",
+                      QString("run%1.ksr").arg(i));
+    ImagePlan expected = WithSite(plan, kMerchants, kNaval, static_cast<std::uint8_t>(10 + i));
+    results.push_back(
+        BuildImage(WithSite(expected, kArtillery, kInfra, static_cast<std::uint8_t>(i))));
+    running.push_back(Start({"apply", settings}, game.path()));
+  }
+  for (auto& process : running) EXPECT_EQ(Finish(*process).status, 0);
+
+  const QByteArray final = ReadFile(Path("EU2.exe"));
+  EXPECT_NE(std::find(results.begin(), results.end(), final), results.end())
+      << "the game executable is none of the results";
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  // No temporary file is left behind.
+  QStringList files = QDir(game.path()).entryList(QDir::Files | QDir::Hidden);
+  files.removeIf([](const QString& name) { return name.endsWith(".ksr"); });
+  EXPECT_EQ(files, QStringList({"EU2.backup.exe", "EU2.exe"}));
+}
+
+}  // namespace
+}  // namespace orvandel::testing

@@ -2,10 +2,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
-#include <functional>
 
 #include "app/game_files.h"
 #include "app/game_image.h"
@@ -16,6 +14,7 @@
 #include "core/effect_catalogue.h"
 #include "files/whole_file.h"
 #include "settings/settings_checker.h"
+#include "settings/settings_reader.h"
 #include "settings/settings_writer.h"
 
 namespace orvandel::cli {
@@ -60,6 +59,15 @@ QString KeyOf(int k) {
 
 QString Setting(ResearchField field, std::int32_t level) {
   return QString::fromLatin1(FieldWord(field)) + " " + QString::number(level);
+}
+
+// The one SETTINGS argument of apply and check.
+std::optional<QString> OneSettingsFile(const QCommandLineParser& parser, const QString& command) {
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() == 1) return positional.front();
+  PrintError(command +
+             (positional.isEmpty() ? " needs a SETTINGS file" : " takes one SETTINGS file"));
+  return std::nullopt;
 }
 
 // -- show ------------------------------------------------------------------
@@ -113,13 +121,9 @@ int RunExport(QCommandLineParser& parser) {
 // -- apply -----------------------------------------------------------------
 
 int RunApply(QCommandLineParser& parser) {
-  const QStringList positional = parser.positionalArguments();
-  if (positional.size() != 1) {
-    PrintError(positional.isEmpty() ? "apply needs a SETTINGS file"
-                                    : "apply takes one SETTINGS file");
-    return kUsageError;
-  }
-  const QString settings = positional.front();
+  const std::optional<QString> settingsFile = OneSettingsFile(parser, "apply");
+  if (!settingsFile) return kUsageError;
+  const QString& settings = *settingsFile;
   ConsoleReporter reporter;
   const GameFiles files = LocateGame(parser.value(kGame));
   std::optional<EditState> game = OpenGameImage(files.exe, reporter);
@@ -141,8 +145,7 @@ int RunApply(QCommandLineParser& parser) {
   }
   const qsizetype n = outcome.changes.size();
   if (dryRun) {
-    PrintLine(Plural(n, "effect", "effects") + (n == 1 ? " would change" : " would change") +
-              "; nothing written (dry run)");
+    PrintLine(Plural(n, "effect", "effects") + " would change; nothing written (dry run)");
   } else if (n == 0) {
     PrintLine("0 effects changed; " + files.exeName + " not written");
   } else {
@@ -154,20 +157,11 @@ int RunApply(QCommandLineParser& parser) {
 // -- check -----------------------------------------------------------------
 
 int RunCheck(QCommandLineParser& parser) {
-  const QStringList positional = parser.positionalArguments();
-  if (positional.size() != 1) {
-    PrintError(positional.isEmpty() ? "check needs a SETTINGS file"
-                                    : "check takes one SETTINGS file");
-    return kUsageError;
-  }
-  const QString settings = positional.front();
+  const std::optional<QString> settingsFile = OneSettingsFile(parser, "check");
+  if (!settingsFile) return kUsageError;
+  const QString& settings = *settingsFile;
   ConsoleReporter reporter;
-  // The same two failures the reader reports, in the reader's words.
-  if (!IsExistingFile(settings)) {
-    reporter.Error("File " + settings + " not found");
-    return kCannotUseInput;
-  }
-  const std::optional<QByteArray> content = ReadWholeFile(settings, reporter);
+  const std::optional<QByteArray> content = ReadSettingsFile(settings, reporter);
   if (!content) return kCannotUseInput;
   const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
   for (const SettingsFinding& f : findings) {
@@ -202,8 +196,6 @@ int RunRestore(QCommandLineParser& parser) {
   return kCannotWrite;
 }
 
-void GameOption(QCommandLineParser& p) { p.addOption(kGame); }
-
 const Command kCommands[] = {
     {"show", "Show the 26 research requirements of a game executable",
      "[-g GAME] [--format table|ksr|json]", RunShow,
@@ -228,12 +220,11 @@ const Command kCommands[] = {
        p.addPositionalArgument("SETTINGS", "The settings file (.ksr) to check.");
      }},
     {"restore", "Put the backup's bytes back into the game executable", "[-g GAME]", RunRestore,
-     GameOption},
+     [](QCommandLineParser& p) { p.addOption(kGame); }},
 };
 
 QString Usage() {
-  QString text = "Usage: orvandel-cli COMMAND [OPTIONS]\n       orvandel-cli --help | --version\n";
-  return text;
+  return "Usage: orvandel-cli COMMAND [OPTIONS]\n       orvandel-cli --help | --version\n";
 }
 
 QString Help() {

@@ -12,15 +12,10 @@ class ConsoleReporter : public Reporter {
  public:
   void Error(const QString& text) override {
     std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
-    ++errors_;
   }
   void Information(const QString& text) override {
     std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
   }
-  int Errors() const { return errors_; }
-
- private:
-  int errors_ = 0;
 };
 
 }  // namespace orvandel::cli

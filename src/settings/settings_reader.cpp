@@ -16,12 +16,17 @@ QByteArrayView TrimControls(QByteArrayView text) {
   return text;
 }
 
-bool LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {
+std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter,
+                                           FileFault fault) {
   if (!IsExistingFile(path)) {
     reporter.Error("File " + path + " not found");
-    return false;
+    return std::nullopt;
   }
-  const std::optional<QByteArray> content = ReadWholeFile(path, reporter, fault);
+  return ReadWholeFile(path, reporter, fault);
+}
+
+bool LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {
+  const std::optional<QByteArray> content = ReadSettingsFile(path, reporter, fault);
   if (!content) return false;
   TakeSettingsText(state, *content);
   return true;

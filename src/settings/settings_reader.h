@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 #include <string_view>
 
 #include "core/edit_state.h"
@@ -13,6 +14,11 @@ namespace orvandel {
 
 // Longest part of a settings line that is read, counted from its key.
 inline constexpr qsizetype kSettingsLineLimit = 1200;
+
+// A settings file's whole bytes, or nothing after one message: "File P not
+// found" with the path as given, or the file layer's read message.
+std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter,
+                                           FileFault fault = FileFault::kNone);
 
 // Reads a settings file and overwrites Field and Level of every effect whose
 // key it holds. A missing or unreadable file changes nothing after its message

@@ -23,17 +23,14 @@ ResearchField StoredField(ResearchField field) {
 SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPath,
                                      Reporter& reporter) {
   SettingsFileOutcome outcome;
-  const EditState before = game;
-  if (!LoadSettings(game, settingsPath, reporter)) {
-    game.Effects = before.Effects;
-    return outcome;
-  }
+  const std::array<EffectSetting, kEffectCount> before = game.Effects;
+  if (!LoadSettings(game, settingsPath, reporter)) return outcome;
   outcome.read = true;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const std::string_view key = EffectCatalogue::Record(k).settingsKey;
     if (FindSettingsLine(game.SettingsText, key).isEmpty()) continue;
     ++outcome.keysFound;
-    const EffectSetting& was = before.Effects[k];
+    const EffectSetting& was = before[k];
     EffectSetting& now = game.Effects[k];
     const ResearchField field = StoredField(now.Field);
     const std::int32_t level = now.Level & 0xFF;

@@ -11,7 +11,6 @@
 #include "cli/console_reporter.h"
 #include "cli/exit_status.h"
 #include "cli/show_format.h"
-#include "core/effect_catalogue.h"
 #include "files/whole_file.h"
 #include "settings/settings_checker.h"
 #include "settings/settings_reader.h"
@@ -50,11 +49,6 @@ QString Absolute(const QString& path) { return FullPath(path); }
 
 QString Plural(qsizetype n, const char* one, const char* many) {
   return QString::number(n) + " " + (n == 1 ? one : many);
-}
-
-QString KeyOf(int k) {
-  const std::string_view key = EffectCatalogue::Record(k).settingsKey;
-  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
 }
 
 QString Setting(ResearchField field, std::int32_t level) {

@@ -10,11 +10,6 @@
 namespace orvandel::cli {
 namespace {
 
-QString Key(int k) {
-  const std::string_view key = EffectCatalogue::Record(k).settingsKey;
-  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
-}
-
 QString Word(ResearchField field) { return QString::fromLatin1(FieldWord(field)); }
 
 int LayoutBytes(const EditState& state) { return state.Layout24 ? 24 : 28; }
@@ -24,6 +19,11 @@ bool Differs(const EffectSetting& a, const EffectSetting& b) {
 }
 
 }  // namespace
+
+QString KeyOf(int effectIndex) {
+  const std::string_view key = EffectCatalogue::Record(effectIndex).settingsKey;
+  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+}
 
 QByteArray ExportTitle(const QString& exeName) {
   return ("Research requirements of " + exeName + ", exported by orvandel-cli").toLocal8Bit();
@@ -49,7 +49,7 @@ QByteArray FormatTable(const GameView& view) {
   int differing = 0;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const EffectSetting& now = view.game.Effects[k];
-    out += row(Key(k), Word(now.Field), QString::number(now.Level));
+    out += row(KeyOf(k), Word(now.Field), QString::number(now.Level));
     if (view.backup) {
       const EffectSetting& was = view.backup->Effects[k];
       out += "   " + (Word(was.Field) + " " + QString::number(was.Level)).leftJustified(9);
@@ -72,8 +72,10 @@ QByteArray FormatJson(const GameView& view) {
   QJsonArray effects;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const EffectSetting& now = view.game.Effects[k];
-    QJsonObject effect{
-        {"key", Key(k)}, {"field", Word(now.Field)}, {"level", now.Level}, {"offset", now.SitePos}};
+    QJsonObject effect{{"key", KeyOf(k)},
+                       {"field", Word(now.Field)},
+                       {"level", now.Level},
+                       {"offset", now.SitePos}};
     if (view.backup) {
       const EffectSetting& was = view.backup->Effects[k];
       effect.insert("original", QJsonObject{{"field", Word(was.Field)}, {"level", was.Level}});

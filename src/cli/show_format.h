@@ -16,6 +16,9 @@ struct GameView {
   const EditState* backup = nullptr;  // null when there is none that scans
 };
 
+// The settings key of an effect.
+QString KeyOf(int effectIndex);
+
 // The title line of an exported settings file.
 QByteArray ExportTitle(const QString& exeName);
 

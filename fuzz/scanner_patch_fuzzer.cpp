@@ -60,12 +60,12 @@ constexpr std::int32_t kNearFirstEnd = 8191;
 void BuildImage(FuzzedDataProvider& in, QByteArray& image) {
   const std::int32_t size =
       orvandel::kMinImageSize + in.ConsumeIntegralInRange<std::int32_t>(0, 4096);
-  // The scan tests every position before the first site, some 16 ns each under
-  // the sanitizers and compare tracing, and runs twice per input: a first site
-  // anywhere in the first search (as every input once had) costs about 8 ms, a
-  // near one a hundredth of that. So one input in 32 goes far: anywhere, to the
-  // last positions the first search tests, or with no site at all, which scans
-  // the whole first search too; the rest put the first site in the first 8 KiB.
+  // The scan tests every position before the first site, twice per input, so a
+  // first site anywhere in the first search (as every input once had) costs two
+  // scans of a quarter megabyte on average. One input in 32 goes far: anywhere,
+  // to the last positions the first search tests, or with no site at all, which
+  // scans the whole first search too. The rest put the first site in the first
+  // 8 KiB, which still meets every phase of a filler (shorter than 4 KiB).
   const std::uint8_t reach = in.ConsumeIntegral<std::uint8_t>();
   const bool far = reach >= 248;
   std::int32_t first = 0;
@@ -88,17 +88,15 @@ void BuildImage(FuzzedDataProvider& in, QByteArray& image) {
   for (auto& site : free) {
     for (auto& b : site) b = in.ConsumeIntegral<std::uint8_t>();
   }
-  const std::vector<char> filler = in.ConsumeRemainingBytes<char>();
-
+  // The rest of the input is the filler, taken straight into the image.
   image.resize(size);
   char* const bytes = image.data();
   const auto total = static_cast<std::size_t>(size);
-  if (filler.empty()) {
+  std::size_t filled = in.ConsumeData(bytes, std::min(in.remaining_bytes(), total));
+  if (filled == 0) {
     std::memset(bytes, 0, total);
   } else {
     // Repeat the filler over the whole image, doubling the copied stretch.
-    std::size_t filled = std::min(filler.size(), total);
-    std::memcpy(bytes, filler.data(), filled);
     while (filled < total) {
       const std::size_t n = std::min(filled, total - filled);
       std::memcpy(bytes + filled, bytes, n);
@@ -128,39 +126,50 @@ EditState Decode(const QByteArray& image, bool& found) {
 }
 
 struct Span {
-  qsizetype from;
-  qsizetype to;
+  qsizetype from = 0;
+  qsizetype to = 0;
 };
 
 // Stretches of `image` (index size is its terminating zero) that stay open while
 // `sites` are encoded: the 8-byte granules each site touches, which ASan can
 // only poison whole, and the image's end, where it may not poison the last
-// partial granule. Sorted, not overlapping.
-std::vector<Span> OpenSpans(const QByteArray& image, const EditState& sites) {
-  const auto base = reinterpret_cast<std::uintptr_t>(image.constData());
-  const qsizetype end = image.size() + 1;
-  std::vector<Span> spans;
-  for (const EffectSetting& e : sites.Effects) {
-    const std::uintptr_t from =
-        (base + static_cast<std::uintptr_t>(e.SitePos)) & ~std::uintptr_t{7};
-    const std::uintptr_t to =
-        (base + static_cast<std::uintptr_t>(e.SitePos + orvandel::kSiteLength) + 7) &
-        ~std::uintptr_t{7};
-    spans.push_back({std::max<qsizetype>(0, static_cast<qsizetype>(from - base)),
-                     std::min(end, static_cast<qsizetype>(to - base))});
-  }
-  spans.push_back({std::max<qsizetype>(0, end - 16), end});
-  std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.from < b.from; });
-  std::vector<Span> merged;
-  for (const Span s : spans) {
-    if (!merged.empty() && s.from <= merged.back().to) {
-      merged.back().to = std::max(merged.back().to, s.to);
-    } else {
-      merged.push_back(s);
+// partial granule. Sorted and merged; fixed size, as allocations under ASan
+// cost more than the rest of an encode.
+class OpenSpans {
+ public:
+  OpenSpans(const QByteArray& image, const EditState& sites) {
+    const auto base = reinterpret_cast<std::uintptr_t>(image.constData());
+    const qsizetype end = image.size() + 1;
+    std::array<Span, kMaxSpans> all{};
+    for (int k = 0; k < kEffectCount; ++k) {
+      const auto site = base + static_cast<std::uintptr_t>(sites.Effects[k].SitePos);
+      const std::uintptr_t from = site & ~std::uintptr_t{7};
+      const std::uintptr_t to = (site + orvandel::kSiteLength + 7) & ~std::uintptr_t{7};
+      all[k] = {std::max<qsizetype>(0, static_cast<qsizetype>(from - base)),
+                std::min(end, static_cast<qsizetype>(to - base))};
+    }
+    all[kEffectCount] = {std::max<qsizetype>(0, end - 16), end};
+    std::sort(all.begin(), all.end(), [](Span a, Span b) { return a.from < b.from; });
+    for (const Span s : all) {
+      if (count_ > 0 && s.from <= spans_[count_ - 1].to) {
+        spans_[count_ - 1].to = std::max(spans_[count_ - 1].to, s.to);
+      } else {
+        spans_[count_++] = s;
+      }
     }
   }
-  return merged;
-}
+  const Span* begin() const { return spans_.data(); }
+  const Span* end() const { return spans_.data() + count_; }
+
+  // Room for the bytes of all spans: 26 sites of at most three granules each,
+  // and the end.
+  static constexpr std::size_t kMaxBytes = kEffectCount * 24 + 16;
+
+ private:
+  static constexpr std::size_t kMaxSpans = kEffectCount + 1;
+  std::array<Span, kMaxSpans> spans_{};
+  std::size_t count_ = 0;
+};
 
 // Encodes `settings` into `image` itself, checks that only the 78 site bytes
 // changed, lets `inspect` see the encoded image, puts the image back as it was
@@ -177,9 +186,15 @@ SiteBytes EncodeChecked(const EditState& settings, QByteArray& image, Inspect&& 
   Check(image.isDetached(), "the image is shared; the encode would copy it");
   const qsizetype size = image.size();
   char* const bytes = image.data();
-  const std::vector<Span> open = OpenSpans(image, settings);
-  std::vector<char> before;
-  for (const Span s : open) before.insert(before.end(), bytes + s.from, bytes + s.to);
+  const OpenSpans open(image, settings);
+  std::array<char, OpenSpans::kMaxBytes> before{};
+  std::size_t saved = 0;
+  for (const Span s : open) {
+    const auto n = static_cast<std::size_t>(s.to - s.from);
+    Check(saved + n <= before.size(), "the open spans are larger than they can be");
+    std::memcpy(before.data() + saved, bytes + s.from, n);
+    saved += n;
+  }
   SiteBytes original{};
   for (int k = 0; k < kEffectCount; ++k) {
     for (std::size_t j = 0; j < kWrittenAt.size(); ++j) {

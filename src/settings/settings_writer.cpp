@@ -20,8 +20,9 @@ QByteArrayView FieldWord(ResearchField field) {
 QByteArray WriteSettingsText(const std::array<EffectSetting, kEffectCount>& effects,
                              QByteArrayView title) {
   QByteArray text;
-  // A title with a line break of its own would turn its second half into a line.
-  for (const char c : title) text += (c == '\r' || c == '\n') ? ' ' : c;
+  // A title with a line break of its own would turn its second half into a line;
+  // one with a zero byte would end the text the reader keeps before any line.
+  for (const char c : title) text += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
   text += "\r\n";
   for (const int k : EffectCatalogue::WindowOrder()) {
     const std::string_view key = EffectCatalogue::Record(k).settingsKey;

@@ -54,5 +54,18 @@ TEST(SettingsWriterTest, ReadingTheTextGivesBackTheSettings) {
   }
 }
 
+TEST(SettingsWriterTest, AZeroByteInTheTitleDoesNotHideTheSettings) {
+  const auto written = Mixed();
+  const QByteArray title("before\0after", 12);
+  const QByteArray text = WriteSettingsText(written, title);
+  EXPECT_TRUE(text.startsWith("before after\r\n"));
+  EditState state;
+  for (EffectSetting& e : state.Effects) e = {kTrade, 99, 5};
+  TakeSettingsText(state, text);
+  for (int k = 0; k < kEffectCount; ++k) {
+    EXPECT_EQ(state.Effects[k], (EffectSetting{written[k].Field, written[k].Level & 0xFF, 5})) << k;
+  }
+}
+
 }  // namespace
 }  // namespace orvandel

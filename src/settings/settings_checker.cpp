@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/edit_state.h"
 #include "core/effect_catalogue.h"
@@ -66,19 +67,39 @@ bool IsPlainWord(QByteArrayView word) {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Edits (insert, delete, replace one character) from a to b, ignoring letter case.
-int EditDistance(QByteArrayView a, std::string_view b) {
-  std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int>(j);
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    current[0] = static_cast<int>(i) + 1;
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      const int replace = previous[j] + (Lower(a[i]) == Lower(b[j]) ? 0 : 1);
-      current[j + 1] = std::min({replace, previous[j + 1] + 1, current[j] + 1});
+// Edits (insert, delete, replace one character) from a to b, ignoring letter
+// case, counted up to `limit`; more come back as limit + 1. Only cells within
+// `limit` of the diagonal can stay within it, and a row beyond it ends the count:
+// a file of many long words stays quick to check.
+int EditsUpTo(QByteArrayView a, std::string_view b, int limit) {
+  constexpr qsizetype kLongestKey = 32;
+  const int tooMany = limit + 1;
+  const qsizetype n = a.size();
+  const auto m = static_cast<qsizetype>(b.size());
+  if (m >= kLongestKey || std::abs(n - m) > limit) return tooMany;
+
+  std::array<std::array<int, kLongestKey + 1>, 2> rows{};
+  rows[0].fill(tooMany);
+  rows[1].fill(tooMany);
+  int* previous = rows[0].data();
+  int* current = rows[1].data();
+  for (qsizetype j = 0; j <= std::min<qsizetype>(m, limit); ++j) previous[j] = static_cast<int>(j);
+  for (qsizetype i = 1; i <= n; ++i) {
+    const qsizetype low = std::max<qsizetype>(1, i - limit);
+    const qsizetype high = std::min(m, i + limit);
+    current[low - 1] = low == 1 ? std::min(static_cast<int>(i), tooMany) : tooMany;
+    int rowLeast = current[low - 1];
+    for (qsizetype j = low; j <= high; ++j) {
+      const int replace = previous[j - 1] + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
+      current[j] = std::min({replace, previous[j] + 1, current[j - 1] + 1});
+      rowLeast = std::min(rowLeast, current[j]);
     }
+    // The next row reads one cell further right, which lies outside this band.
+    if (high < m) current[high + 1] = tooMany;
+    if (rowLeast > limit) return tooMany;
     std::swap(previous, current);
   }
-  return previous[b.size()];
+  return std::min(previous[m], tooMany);
 }
 
 std::optional<int> KeyOfWord(QByteArrayView word) {
@@ -98,12 +119,8 @@ QString NotAKeyMessage(QByteArrayView word) {
   int nearest = -1;
   int fewestEdits = kMostEditsForSuggestion + 1;
   for (int k = 0; k < kEffectCount; ++k) {
-    const std::string_view key = EffectCatalogue::Record(k).settingsKey;
-    // Lengths further apart than the edit limit cannot come closer.
-    if (std::abs(word.size() - static_cast<qsizetype>(key.size())) > kMostEditsForSuggestion) {
-      continue;
-    }
-    const int edits = EditDistance(word, key);
+    const int edits =
+        EditsUpTo(word, EffectCatalogue::Record(k).settingsKey, kMostEditsForSuggestion);
     if (edits < fewestEdits) {
       fewestEdits = edits;
       nearest = k;

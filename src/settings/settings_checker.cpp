@@ -115,10 +115,46 @@ QString QuotedKey(int effectIndex) {
   return Quoted(QByteArrayView(key.data(), static_cast<qsizetype>(key.size())));
 }
 
+// How often each letter (either case) and digit occurs in a plain word. One
+// edit changes these counts by two at most, so words whose counts lie further
+// apart than that need no edit count: most words are ruled out this cheaply.
+using CharacterCounts = std::array<int, 36>;
+
+template <typename Text>
+CharacterCounts CountCharacters(const Text& word) {
+  CharacterCounts counts{};
+  for (const char c : word) {
+    if (IsAsciiLetter(c)) {
+      ++counts[static_cast<std::size_t>(Lower(c) - 'a')];
+    } else if (c >= '0' && c <= '9') {
+      ++counts[static_cast<std::size_t>(26 + c - '0')];
+    }
+  }
+  return counts;
+}
+
+const std::array<CharacterCounts, kEffectCount>& KeyCharacterCounts() {
+  static const std::array<CharacterCounts, kEffectCount> counts = [] {
+    std::array<CharacterCounts, kEffectCount> made{};
+    for (int k = 0; k < kEffectCount; ++k) {
+      made[k] = CountCharacters(EffectCatalogue::Record(k).settingsKey);
+    }
+    return made;
+  }();
+  return counts;
+}
+
 QString NotAKeyMessage(QByteArrayView word) {
   int nearest = -1;
   int fewestEdits = kMostEditsForSuggestion + 1;
+  const CharacterCounts wordCounts = CountCharacters(word);
   for (int k = 0; k < kEffectCount; ++k) {
+    const CharacterCounts& keyCounts = KeyCharacterCounts()[k];
+    int countsApart = 0;
+    for (std::size_t c = 0; c < wordCounts.size(); ++c) {
+      countsApart += std::abs(wordCounts[c] - keyCounts[c]);
+    }
+    if (countsApart > 2 * kMostEditsForSuggestion) continue;
     const int edits =
         EditsUpTo(word, EffectCatalogue::Record(k).settingsKey, kMostEditsForSuggestion);
     if (edits < fewestEdits) {

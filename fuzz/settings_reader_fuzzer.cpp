@@ -61,12 +61,13 @@ EffectSetting ReferenceSetting(const std::string& text, std::string_view key, Ef
 
 using Effects = std::array<EffectSetting, orvandel::kEffectCount>;
 
-// What a file's lines say to someone who reads them at their word: the lines
-// split on CR LF, the first one and those after a zero byte included, and each
-// line that starts with "key;" sets its effect, a later line overriding an
-// earlier one. Nothing when a key line says something that cannot be taken as
-// written: a field word other than the four, a level that is no whole number
-// or beyond the window's limit, or a line longer than the reader reads.
+// What a file's lines say to someone who reads them at their word in a text
+// editor: lines end at LF (a CR before it dropped), the first line and those
+// after a zero byte count too, and each line that starts with "key;" sets its
+// effect, a later line overriding an earlier one. Nothing when a key line says
+// something that cannot be taken as written: a field word other than the four,
+// a level that is no whole number or beyond the window's limit, or a line
+// longer than the reader reads.
 std::optional<Effects> PlainReading(std::string_view bytes, Effects effects) {
   static const std::array<std::string, orvandel::kEffectCount> keys = [] {
     std::array<std::string, orvandel::kEffectCount> made;
@@ -76,10 +77,11 @@ std::optional<Effects> PlainReading(std::string_view bytes, Effects effects) {
     return made;
   }();
   for (std::size_t begin = 0; begin <= bytes.size();) {
-    std::size_t end = bytes.find("\r\n", begin);
+    std::size_t end = bytes.find('\n', begin);
     if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = bytes.substr(begin, end - begin);
-    begin = end + 2;
+    std::string_view line = bytes.substr(begin, end - begin);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    begin = end + 1;
     for (int k = 0; k < orvandel::kEffectCount; ++k) {
       const std::string& key = keys[k];
       if (!line.starts_with(key)) continue;

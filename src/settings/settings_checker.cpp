@@ -187,7 +187,7 @@ class Checker {
     if (text_.size() < content_.size()) {
       Add(number - 1, "a zero byte ends the text here; nothing after it is read");
     }
-    if (lfAloneHidesKeys_) {
+    if (lfAloneFound_) {
       findings_.insert(findings_.begin(),
                        {0, text_.contains("\r\n")
                                ? "some lines end in LF alone; save the file with CR LF "
@@ -224,7 +224,7 @@ class Checker {
                       Quoted(QByteArray(word.toByteArray() + ";")));
     } else if (begin < 2 || text_[begin - 2] != '\r') {
       Add(number, name + " is never read: the line before it ends in LF alone, not CR LF");
-      lfAloneHidesKeys_ = true;
+      lfAloneFound_ = true;
     } else if (countingLine_[*key] != 0) {
       Add(number,
           name + " is set again; only line " + QString::number(countingLine_[*key]) + " counts");
@@ -242,6 +242,16 @@ class Checker {
     std::int32_t level = 0;
     ParseSettingsLine(read, field, level);
 
+    // A line that ends in LF alone goes on to the next CR LF for the reader; an
+    // LF right before that CR LF takes nothing from the next line.
+    const qsizetype lf = read.indexOf('\n');
+    if (lf >= 0 && lf < read.size() - 1) {
+      lfAloneFound_ = true;
+      const auto lastLine =
+          number + static_cast<int>(read.count('\n')) - (read.endsWith('\n') ? 1 : 0);
+      Add(number, "the line ends in LF alone: the reader reads on to the end of line " +
+                      QString::number(lastLine));
+    }
     const qsizetype crlf = text_.indexOf("\r\n", begin);
     if ((crlf < 0 ? text_.size() : crlf) - begin > kSettingsLineLimit) {
       Add(number,
@@ -290,7 +300,7 @@ class Checker {
   std::vector<SettingsFinding> findings_;
   // Line whose setting counts, by effect; 0 while none was read.
   std::array<int, kEffectCount> countingLine_{};
-  bool lfAloneHidesKeys_ = false;
+  bool lfAloneFound_ = false;
 };
 
 }  // namespace

@@ -1,17 +1,23 @@
 // The settings reader over arbitrary bytes: it must not crash, effects whose
 // keys the text does not hold keep their settings exactly, and every effect
-// ends as a plain std::string reading of its line says.
+// ends as a plain std::string reading of its line says. The settings checker
+// over the same bytes: it must not crash, and when it finds nothing the reader
+// must have set exactly what the file's lines say when taken at their word.
 #include <QByteArray>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/edit_state.h"
 #include "core/effect_catalogue.h"
 #include "reference_number.h"
+#include "settings/settings_checker.h"
 #include "settings/settings_reader.h"
 
 namespace {
@@ -53,12 +59,94 @@ EffectSetting ReferenceSetting(const std::string& text, std::string_view key, Ef
   return e;
 }
 
+using Effects = std::array<EffectSetting, orvandel::kEffectCount>;
+
+// What a file's lines say to someone who reads them at their word in a text
+// editor: lines end at LF (a CR before it dropped), the first line and those
+// after a zero byte count too, and each line that starts with "key;" sets its
+// effect, a later line overriding an earlier one. Nothing when a key line says
+// something that cannot be taken as written: a field word other than the four,
+// a level that is no whole number or beyond the window's limit, or a line
+// longer than the reader reads.
+std::optional<Effects> PlainReading(std::string_view bytes, Effects effects) {
+  static const std::array<std::string, orvandel::kEffectCount> keys = [] {
+    std::array<std::string, orvandel::kEffectCount> made;
+    for (int k = 0; k < orvandel::kEffectCount; ++k) {
+      made[k] = std::string(orvandel::EffectCatalogue::Record(k).settingsKey) + ";";
+    }
+    return made;
+  }();
+  for (std::size_t begin = 0; begin <= bytes.size();) {
+    std::size_t end = bytes.find('\n', begin);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(begin, end - begin);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    begin = end + 1;
+    for (int k = 0; k < orvandel::kEffectCount; ++k) {
+      const std::string& key = keys[k];
+      if (!line.starts_with(key)) continue;
+      if (line.size() > 1200) return std::nullopt;
+      const std::string_view rest = line.substr(key.size());
+      const std::size_t second = rest.find(';');
+      const std::string_view word = Trimmed(rest.substr(0, second));
+      const auto fieldWords = {"land", "naval", "infra", "trade"};
+      const auto found = std::find(fieldWords.begin(), fieldWords.end(), word);
+      if (found == fieldWords.end()) return std::nullopt;
+      EffectSetting& effect = effects[k];
+      effect.Field = static_cast<orvandel::ResearchField>(found - fieldWords.begin());
+      effect.Level = 0;
+      if (second == std::string_view::npos) continue;
+      std::string_view levelText = rest.substr(second + 1);
+      levelText = Trimmed(levelText.substr(0, levelText.find(';')));
+      if (levelText.empty()) continue;
+      const std::optional<std::int32_t> level = orvandel::fuzz::ReferenceWholeNumber(levelText);
+      const std::int32_t limit = effect.Field <= 1 ? 60 : 10;
+      if (!level || *level < 0 || *level > limit) return std::nullopt;
+      effect.Level = *level;
+    }
+  }
+  return effects;
+}
+
+void CheckTheChecker(std::string_view bytes, const Effects& before, const Effects& loaded) {
+  const QByteArray content(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const std::vector<orvandel::SettingsFinding> findings = orvandel::CheckSettingsText(content);
+  const int lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  int previous = 0;
+  for (const orvandel::SettingsFinding& finding : findings) {
+    if (finding.line < previous || finding.line > lines || finding.message.isEmpty()) {
+      std::fprintf(stderr, "finding out of line order or empty: %d after %d of %d lines\n",
+                   finding.line, previous, lines);
+      std::abort();
+    }
+    previous = finding.line;
+  }
+  if (!findings.empty()) return;
+
+  const std::optional<Effects> said = PlainReading(bytes, before);
+  if (!said) {
+    std::fprintf(stderr, "no findings, but a key line cannot be taken at its word\n");
+    std::abort();
+  }
+  for (int k = 0; k < orvandel::kEffectCount; ++k) {
+    const EffectSetting& want = (*said)[k];
+    const EffectSetting& got = loaded[k];
+    if (!(got == want)) {
+      std::fprintf(stderr,
+                   "no findings, but effect %d loaded %d/%d/%d where the file says %d/%d/%d\n", k,
+                   got.Field, got.Level, got.SitePos, want.Field, want.Level, want.SitePos);
+      std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* const bytes = reinterpret_cast<const char*>(data);
   orvandel::EditState state;
   for (int k = 0; k < orvandel::kEffectCount; ++k) state.Effects[k] = Before(k);
+  const Effects before = state.Effects;
 
   orvandel::TakeSettingsText(state, QByteArray(bytes, static_cast<qsizetype>(size)));
 
@@ -78,5 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  CheckTheChecker(std::string_view(bytes, size), before, state.Effects);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/edit_state.h"
 #include "core/effect_catalogue.h"
@@ -66,19 +67,39 @@ bool IsPlainWord(QByteArrayView word) {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Edits (insert, delete, replace one character) from a to b, ignoring letter case.
-int EditDistance(QByteArrayView a, std::string_view b) {
-  std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int>(j);
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    current[0] = static_cast<int>(i) + 1;
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      const int replace = previous[j] + (Lower(a[i]) == Lower(b[j]) ? 0 : 1);
-      current[j + 1] = std::min({replace, previous[j + 1] + 1, current[j] + 1});
+// Edits (insert, delete, replace one character) from a to b, ignoring letter
+// case, counted up to `limit`; more come back as limit + 1. Only cells within
+// `limit` of the diagonal can stay within it, and a row beyond it ends the count:
+// a file of many long words stays quick to check.
+int EditsUpTo(QByteArrayView a, std::string_view b, int limit) {
+  constexpr qsizetype kLongestKey = 32;
+  const int tooMany = limit + 1;
+  const qsizetype n = a.size();
+  const auto m = static_cast<qsizetype>(b.size());
+  if (m >= kLongestKey || std::abs(n - m) > limit) return tooMany;
+
+  std::array<std::array<int, kLongestKey + 1>, 2> rows{};
+  rows[0].fill(tooMany);
+  rows[1].fill(tooMany);
+  int* previous = rows[0].data();
+  int* current = rows[1].data();
+  for (qsizetype j = 0; j <= std::min<qsizetype>(m, limit); ++j) previous[j] = static_cast<int>(j);
+  for (qsizetype i = 1; i <= n; ++i) {
+    const qsizetype low = std::max<qsizetype>(1, i - limit);
+    const qsizetype high = std::min(m, i + limit);
+    current[low - 1] = low == 1 ? std::min(static_cast<int>(i), tooMany) : tooMany;
+    int rowLeast = current[low - 1];
+    for (qsizetype j = low; j <= high; ++j) {
+      const int replace = previous[j - 1] + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
+      current[j] = std::min({replace, previous[j] + 1, current[j - 1] + 1});
+      rowLeast = std::min(rowLeast, current[j]);
     }
+    // The next row reads one cell further right, which lies outside this band.
+    if (high < m) current[high + 1] = tooMany;
+    if (rowLeast > limit) return tooMany;
     std::swap(previous, current);
   }
-  return previous[b.size()];
+  return std::min(previous[m], tooMany);
 }
 
 std::optional<int> KeyOfWord(QByteArrayView word) {
@@ -94,16 +115,48 @@ QString QuotedKey(int effectIndex) {
   return Quoted(QByteArrayView(key.data(), static_cast<qsizetype>(key.size())));
 }
 
+// How often each letter (either case) and digit occurs in a plain word. One
+// edit changes these counts by two at most, so words whose counts lie further
+// apart than that need no edit count: most words are ruled out this cheaply.
+using CharacterCounts = std::array<int, 36>;
+
+template <typename Text>
+CharacterCounts CountCharacters(const Text& word) {
+  CharacterCounts counts{};
+  for (const char c : word) {
+    if (IsAsciiLetter(c)) {
+      ++counts[static_cast<std::size_t>(Lower(c) - 'a')];
+    } else if (c >= '0' && c <= '9') {
+      ++counts[static_cast<std::size_t>(26 + c - '0')];
+    }
+  }
+  return counts;
+}
+
+const std::array<CharacterCounts, kEffectCount>& KeyCharacterCounts() {
+  static const std::array<CharacterCounts, kEffectCount> counts = [] {
+    std::array<CharacterCounts, kEffectCount> made{};
+    for (int k = 0; k < kEffectCount; ++k) {
+      made[k] = CountCharacters(EffectCatalogue::Record(k).settingsKey);
+    }
+    return made;
+  }();
+  return counts;
+}
+
 QString NotAKeyMessage(QByteArrayView word) {
   int nearest = -1;
   int fewestEdits = kMostEditsForSuggestion + 1;
+  const CharacterCounts wordCounts = CountCharacters(word);
   for (int k = 0; k < kEffectCount; ++k) {
-    const std::string_view key = EffectCatalogue::Record(k).settingsKey;
-    // Lengths further apart than the edit limit cannot come closer.
-    if (std::abs(word.size() - static_cast<qsizetype>(key.size())) > kMostEditsForSuggestion) {
-      continue;
+    const CharacterCounts& keyCounts = KeyCharacterCounts()[k];
+    int countsApart = 0;
+    for (std::size_t c = 0; c < wordCounts.size(); ++c) {
+      countsApart += std::abs(wordCounts[c] - keyCounts[c]);
     }
-    const int edits = EditDistance(word, key);
+    if (countsApart > 2 * kMostEditsForSuggestion) continue;
+    const int edits =
+        EditsUpTo(word, EffectCatalogue::Record(k).settingsKey, kMostEditsForSuggestion);
     if (edits < fewestEdits) {
       fewestEdits = edits;
       nearest = k;
@@ -134,7 +187,7 @@ class Checker {
     if (text_.size() < content_.size()) {
       Add(number - 1, "a zero byte ends the text here; nothing after it is read");
     }
-    if (lfAloneHidesKeys_) {
+    if (lfAloneFound_) {
       findings_.insert(findings_.begin(),
                        {0, text_.contains("\r\n")
                                ? "some lines end in LF alone; save the file with CR LF "
@@ -171,7 +224,7 @@ class Checker {
                       Quoted(QByteArray(word.toByteArray() + ";")));
     } else if (begin < 2 || text_[begin - 2] != '\r') {
       Add(number, name + " is never read: the line before it ends in LF alone, not CR LF");
-      lfAloneHidesKeys_ = true;
+      lfAloneFound_ = true;
     } else if (countingLine_[*key] != 0) {
       Add(number,
           name + " is set again; only line " + QString::number(countingLine_[*key]) + " counts");
@@ -189,6 +242,16 @@ class Checker {
     std::int32_t level = 0;
     ParseSettingsLine(read, field, level);
 
+    // A line that ends in LF alone goes on to the next CR LF for the reader; an
+    // LF right before that CR LF takes nothing from the next line.
+    const qsizetype lf = read.indexOf('\n');
+    if (lf >= 0 && lf < read.size() - 1) {
+      lfAloneFound_ = true;
+      const auto lastLine =
+          number + static_cast<int>(read.count('\n')) - (read.endsWith('\n') ? 1 : 0);
+      Add(number, "the line ends in LF alone: the reader reads on to the end of line " +
+                      QString::number(lastLine));
+    }
     const qsizetype crlf = text_.indexOf("\r\n", begin);
     if ((crlf < 0 ? text_.size() : crlf) - begin > kSettingsLineLimit) {
       Add(number,
@@ -237,7 +300,7 @@ class Checker {
   std::vector<SettingsFinding> findings_;
   // Line whose setting counts, by effect; 0 while none was read.
   std::array<int, kEffectCount> countingLine_{};
-  bool lfAloneHidesKeys_ = false;
+  bool lfAloneFound_ = false;
 };
 
 }  // namespace

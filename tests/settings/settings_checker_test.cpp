@@ -59,7 +59,7 @@ TEST(SettingsChecker, FindsNothingInRemarksTitlesAndShorthands) {
   });
 }
 
-TEST(SettingsChecker, FindsKeyLinesTheReaderNeverReaches) {
+TEST(SettingsChecker, FindsLinesEndingInLfAlone) {
   ExpectFindings({
       {"LF line ends",
        "title\nAllowMerchants;trade;2\nAllowBrewery;land;5\n",
@@ -68,17 +68,30 @@ TEST(SettingsChecker, FindsKeyLinesTheReaderNeverReaches) {
          "line ends"},
         {2, "\"AllowMerchants\" " + kLfAlone},
         {3, "\"AllowBrewery\" " + kLfAlone}}},
-      {"one LF alone: the line before runs on to the next CR LF",
-       "title\r\nAllowMerchants;trade;2\nAllowBrewery;land;5\r\nAllowShipyard;naval;1\r\n",
-       {{0, "some lines end in LF alone; save the file with CR LF (Windows) line ends"},
-        {2, "level \"2\\nAllowBrewery\" is not a whole number; read as 0"},
-        {3, "\"AllowBrewery\" " + kLfAlone}}},
       {"LF alone at the very start",
        "\nAllowMerchants;trade;2",
        {{0,
          "the file has LF line ends, so nothing in it is read; save it with CR LF (Windows) "
          "line ends"},
         {2, "\"AllowMerchants\" " + kLfAlone}}},
+      {"a read line runs on to the next CR LF",
+       "title\r\nAllowMerchants;trade;2\nAllowBrewery;land;5\r\nAllowShipyard;naval;1\r\n",
+       {{0, "some lines end in LF alone; save the file with CR LF (Windows) line ends"},
+        {2, "the line ends in LF alone: the reader reads on to the end of line 3"},
+        {2, "level \"2\\nAllowBrewery\" is not a whole number; read as 0"},
+        {3, "\"AllowBrewery\" " + kLfAlone}}},
+      {"a level the next line gives, unseen in an editor",
+       "title\r\nAllowMerchants;land\n;7\n\r\n",
+       {{0, "some lines end in LF alone; save the file with CR LF (Windows) line ends"},
+        {2, "the line ends in LF alone: the reader reads on to the end of line 3"}}},
+      {"an LF alone right before CR LF or the end takes nothing more",
+       "title\r\nAllowMerchants;trade;2\n\r\nAllowBrewery;land;5\n",
+       {}},
+  });
+}
+
+TEST(SettingsChecker, FindsKeyLinesTheReaderNeverReaches) {
+  ExpectFindings({
       {"first line",
        "AllowMerchants;trade;2\r\nAllowBrewery;land;5",
        {{1, "\"AllowMerchants\" on the first line is never read: the first line is a title"}}},

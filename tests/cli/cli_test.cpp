@@ -356,6 +356,42 @@ TEST_F(CliTest, ExportAppliedToTheBackupGivesBackTheExactExecutable) {
   EXPECT_EQ(ReadFile(copy.path() + "/EU2.exe"), patched);
 }
 
+TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {
+  const struct {
+    QByteArray text;
+    QStringList lines;  // after the file's path
+    int status;
+  } cases[] = {
+      {"Title\r\nAllowMerchants;trade;2\r\nAllowShipyard;naval\r\n// a remark; fine\r\n",
+       {"no problems found"},
+       0},
+      {"Title\r\nAllowMerchant;land;1\r\nAllowArtillery;Land;300\r\n",
+       {":2: \"AllowMerchant\" is not a key; did you mean \"AllowMerchants\"?",
+        ":3: field \"Land\" is read as trade; the fields are land, naval, infra and trade (small "
+        "letters)",
+        ":3: level 300 is outside 0..255; the game gets 44", "3 problems found"},
+       1},
+      {"Title\nAllowMerchants;trade;2\n",
+       {": the file has LF line ends, so nothing in it is read; save it with CR LF (Windows) line "
+        "ends",
+        ":2: \"AllowMerchants\" is never read: the line before it ends in LF alone, not CR LF",
+        "2 problems found"},
+       1},
+  };
+  for (const auto& c : cases) {
+    const QString settings = WriteSettings(c.text);
+    SCOPED_TRACE(c.text.toStdString());
+    const Result r = Run({"check", settings});
+    EXPECT_EQ(r.status, c.status);
+    QString expected;
+    for (const QString& line : c.lines) {
+      expected += (line.startsWith(':') ? settings + line : line) + "\n";
+    }
+    EXPECT_EQ(QString::fromLocal8Bit(r.out), expected);
+    EXPECT_TRUE(r.err.isEmpty());
+  }
+}
+
 TEST_F(CliTest, RestorePutsTheBackupBackOnceAndKeepsIt) {
   ASSERT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;1\r\n")}).status, 0);
   ASSERT_NE(ReadFile(Path("EU2.exe")), original);

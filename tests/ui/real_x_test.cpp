@@ -181,7 +181,14 @@ TEST_P(RealXTest, TypedFileWithEnterLeavesOnlyTheEditorWhichTakesKeysAtOnce) {
   ASSERT_TRUE(QFile::copy(ORVANDEL_PROGRAM, GamePath("orvandel")));
   ASSERT_TRUE(QFile::setPermissions(GamePath("orvandel"), QFile::permissions(ORVANDEL_PROGRAM)));
 
-  program = std::make_unique<Child>(GamePath("orvandel"), QStringList{}, environment, game.path());
+  // A sanitized build checks for leaks at exit; those of the X platform's
+  // system libraries are not the program's.
+  QProcessEnvironment programEnvironment = environment;
+  const QString leaks = "suppressions=" ORVANDEL_LEAK_SUPPRESSIONS;
+  const QString options = programEnvironment.value("LSAN_OPTIONS");
+  programEnvironment.insert("LSAN_OPTIONS", options.isEmpty() ? leaks : options + ":" + leaks);
+  program =
+      std::make_unique<Child>(GamePath("orvandel"), QStringList{}, programEnvironment, game.path());
   ASSERT_TRUE(program->Process().waitForStarted(kLimitMs));
 
   QString editor;

@@ -106,11 +106,17 @@ void TForm1::SpinEditChange(int effectIndex) {
 }
 
 void TForm1::Button3Click() {
-  if (!OpenDialog1) CreateOpenDialog();
-  OpenDialog1->setDirectory(state_.ExeDir);
-  if (!lastChosenFile_.isEmpty()) OpenDialog1->selectFile(lastChosenFile_);
-  if (OpenDialog1->exec() != QDialog::Accepted) return;
-  const QStringList chosen = OpenDialog1->selectedFiles();
+  QStringList chosen;
+  {
+    // Destroyed as soon as it closes: a file name typed with Enter closes it
+    // while its completion list is still up, and that list, left alone, stays
+    // on screen and takes every key meant for the window.
+    const std::unique_ptr<QFileDialog> dialog = CreateOpenDialog();
+    dialog->setDirectory(state_.ExeDir);
+    if (!lastChosenFile_.isEmpty()) dialog->selectFile(lastChosenFile_);
+    if (dialog->exec() != QDialog::Accepted) return;
+    chosen = dialog->selectedFiles();
+  }
   if (chosen.isEmpty()) return;
   lastChosenFile_ = chosen.front();
   LoadSettings(state_, lastChosenFile_, reporter_);

@@ -53,8 +53,8 @@ class TForm1 : public QWidget {
 
   void BuildControls();
   void SetTabOrder();
-  // Made on first use; it then keeps the last chosen file for the whole run.
-  void CreateOpenDialog();
+  // A new dialog for each load; the window keeps the last chosen file.
+  std::unique_ptr<QFileDialog> CreateOpenDialog();
   void CentreOnScreen();
   // The field rule and the level rule; every box's handler is one of these,
   // bound to its own row's effect.
@@ -72,7 +72,6 @@ class TForm1 : public QWidget {
   QPushButton* Button3 = nullptr;
   QPushButton* Button5 = nullptr;
   QPushButton* Button4 = nullptr;
-  QFileDialog* OpenDialog1 = nullptr;
   QString lastChosenFile_;
 
   bool shownBefore_ = false;

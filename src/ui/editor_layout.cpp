@@ -148,14 +148,15 @@ void TForm1::BuildControls() {
                        &TForm1::Button4Click);
 }
 
-void TForm1::CreateOpenDialog() {
-  OpenDialog1 = MakeChild<QFileDialog>(this);
-  OpenDialog1->setObjectName("OpenDialog1");
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setNameFilter("KSR files (*.ksr)");
-  OpenDialog1->setDefaultSuffix("ksr");
+std::unique_ptr<QFileDialog> TForm1::CreateOpenDialog() {
+  auto dialog = std::make_unique<QFileDialog>(this);
+  dialog->setObjectName("OpenDialog1");
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter("KSR files (*.ksr)");
+  dialog->setDefaultSuffix("ksr");
+  return dialog;
 }
 
 void TForm1::SetTabOrder() {

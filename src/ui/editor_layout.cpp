@@ -1,6 +1,7 @@
 // Builds the editor window's controls at the fixed pixel positions of its form.
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 
 #include "core/effect_catalogue.h"
 #include "ui/editor.h"
+#include "ui/field_combo_box.h"
 #include "ui/form_button.h"
 #include "ui/level_box.h"
 #include "ui/make_child.h"
@@ -42,12 +44,35 @@ QString ToQString(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The families the system has, named without their foundry.
+QStringList InstalledFamilies() {
+  QStringList names = QFontDatabase::families();
+  for (QString& name : names) {
+    if (const qsizetype foundry = name.indexOf(" ["); foundry > 0) name.truncate(foundry);
+  }
+  return names;
+}
+
+// Asking for a family the system lacks makes Qt fetch fontconfig's whole
+// fallback list for it before it tries the next family of the request, so the
+// request names only those the system has; the first of them wins either way.
+QStringList PresentFamilies(const QStringList& wanted, const QStringList& installed) {
+  QStringList present;
+  for (const QString& family : wanted) {
+    if (installed.contains(family, Qt::CaseInsensitive)) present << family;
+  }
+  return present.isEmpty() ? wanted : present;
+}
+
 // The form's fonts are 8 points; where the system lacks a family, the next
 // sans in the list that it has takes its place.
-QFont FormFont(const QString& family) {
+QFont FormFont(const QString& family, const QStringList& installed) {
   QFont font;
-  font.setFamilies({family, "Liberation Sans", "DejaVu Sans"});
+  font.setFamilies(PresentFamilies({family, "Liberation Sans", "DejaVu Sans"}, installed));
   font.setPointSize(8);
+  // The form's texts are plain Latin that every candidate family has; without
+  // merging, loading a face skips asking fontconfig for its fallback list.
+  font.setStyleStrategy(QFont::NoFontMerging);
   return font;
 }
 
@@ -59,10 +84,13 @@ bool FitsWrapped(const QFont& font, const QString& text, QSize box) {
 
 // The two-line label was laid out for a font narrower than the usual stand-ins;
 // where its text would need a third line, a narrow face of the system takes over.
-QFont WrappedLabelFont(const QFont& base, const QString& text, QSize box) {
+QFont WrappedLabelFont(const QFont& base, const QString& text, QSize box,
+                       const QStringList& installed) {
   if (FitsWrapped(base, text, box)) return base;
   for (const QString family :
        {"Liberation Sans Narrow", "Nimbus Sans Narrow", "Arial Narrow", "DejaVu Sans Condensed"}) {
+    // A missing family would load a stand-in face only to be turned down.
+    if (!installed.contains(family, Qt::CaseInsensitive)) continue;
     QFont narrow = base;
     narrow.setFamilies({family});
     if (QFontInfo(narrow).family() == family && FitsWrapped(narrow, text, box)) return narrow;
@@ -84,8 +112,9 @@ const QRect& GroupGeometry(std::string_view groupBox) {
 }  // namespace
 
 void TForm1::BuildControls() {
-  setFont(FormFont("MS Sans Serif"));
-  const QFont fieldBoxFont = FormFont("Arial");
+  const QStringList installed = InstalledFamilies();
+  setFont(FormFont("MS Sans Serif", installed));
+  const QFont fieldBoxFont = FormFont("Arial", installed);
 
   std::array<QGroupBox*, 6> groups{};
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -107,15 +136,14 @@ void TForm1::BuildControls() {
     row.label->setObjectName(ToQString(effect.labelControl));
     if (effect.labelControl == kWrappedLabel) {
       row.label->setWordWrap(true);
-      row.label->setFont(WrappedLabelFont(font(), label, kWrappedLabelSize));
+      row.label->setFont(WrappedLabelFont(font(), label, kWrappedLabelSize, installed));
       row.label->setGeometry(QRect(QPoint(16, top + 4), kWrappedLabelSize));
     } else {
       row.label->setGeometry(16, top + 4, row.label->sizeHint().width(), kLabelHeight);
     }
 
-    row.fieldBox = MakeChild<QComboBox>(group);
+    row.fieldBox = MakeChild<FieldComboBox>(group, fieldBoxFont);
     row.fieldBox->setObjectName(ToQString(effect.fieldBox));
-    row.fieldBox->setFont(fieldBoxFont);
     row.fieldBox->addItems({"land", "naval", "infra", "trade"});
     row.fieldBox->setCurrentIndex(-1);
     row.fieldBox->setToolTip("Research field");

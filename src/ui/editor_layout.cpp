@@ -1,9 +1,6 @@
 // Builds the editor window's controls at the fixed pixel positions of its form.
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
@@ -13,8 +10,10 @@
 #include "ui/editor.h"
 #include "ui/field_combo_box.h"
 #include "ui/form_button.h"
+#include "ui/form_fonts.h"
 #include "ui/level_box.h"
 #include "ui/make_child.h"
+#include "ui/wrapped_label.h"
 
 namespace orvandel {
 namespace {
@@ -42,64 +41,6 @@ constexpr std::string_view kWrappedLabel = "Label13";
 
 QString ToQString(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The families the system has, named without their foundry.
-QStringList InstalledFamilies() {
-  QStringList names = QFontDatabase::families();
-  for (QString& name : names) {
-    if (const qsizetype foundry = name.indexOf(" ["); foundry > 0) name.truncate(foundry);
-  }
-  return names;
-}
-
-// Asking for a family the system lacks makes Qt fetch fontconfig's whole
-// fallback list for it before it tries the next family of the request, so the
-// request names only those the system has; the first of them wins either way.
-QStringList PresentFamilies(const QStringList& wanted, const QStringList& installed) {
-  QStringList present;
-  for (const QString& family : wanted) {
-    if (installed.contains(family, Qt::CaseInsensitive)) present << family;
-  }
-  return present.isEmpty() ? wanted : present;
-}
-
-// The form's fonts are 8 points; where the system lacks a family, the next
-// sans in the list that it has takes its place.
-QFont FormFont(const QString& family, const QStringList& installed) {
-  QFont font;
-  font.setFamilies(PresentFamilies({family, "Liberation Sans", "DejaVu Sans"}, installed));
-  font.setPointSize(8);
-  // The form's texts are plain Latin that every candidate family has; without
-  // merging, loading a face skips asking fontconfig for its fallback list.
-  font.setStyleStrategy(QFont::NoFontMerging);
-  return font;
-}
-
-bool FitsWrapped(const QFont& font, const QString& text, QSize box) {
-  const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 10 * box.height()),
-                                                       Qt::TextWordWrap, text);
-  return needed.width() <= box.width() && needed.height() <= box.height();
-}
-
-// The two-line label was laid out for a font narrower than the usual stand-ins;
-// where its text would need a third line, a narrow face of the system takes over.
-QFont WrappedLabelFont(const QFont& base, const QString& text, QSize box,
-                       const QStringList& installed) {
-  if (FitsWrapped(base, text, box)) return base;
-  for (const QString family :
-       {"Liberation Sans Narrow", "Nimbus Sans Narrow", "Arial Narrow", "DejaVu Sans Condensed"}) {
-    // A missing family would load a stand-in face only to be turned down.
-    if (!installed.contains(family, Qt::CaseInsensitive)) continue;
-    QFont narrow = base;
-    narrow.setFamilies({family});
-    if (QFontInfo(narrow).family() == family && FitsWrapped(narrow, text, box)) return narrow;
-  }
-  QFont smaller = base;
-  while (smaller.pixelSize() != 1 && !FitsWrapped(smaller, text, box)) {
-    smaller.setPixelSize(QFontInfo(smaller).pixelSize() - 1);
-  }
-  return smaller;
 }
 
 const QRect& GroupGeometry(std::string_view groupBox) {
@@ -132,15 +73,14 @@ void TForm1::BuildControls() {
     const QString label = ToQString(effect.label);
     Row& row = rows_[k];
 
-    row.label = MakeChild<QLabel>(group, label);
-    row.label->setObjectName(ToQString(effect.labelControl));
     if (effect.labelControl == kWrappedLabel) {
-      row.label->setWordWrap(true);
-      row.label->setFont(WrappedLabelFont(font(), label, kWrappedLabelSize, installed));
+      row.label = MakeChild<WrappedLabel>(group, label, kWrappedLabelSize);
       row.label->setGeometry(QRect(QPoint(16, top + 4), kWrappedLabelSize));
     } else {
+      row.label = MakeChild<QLabel>(group, label);
       row.label->setGeometry(16, top + 4, row.label->sizeHint().width(), kLabelHeight);
     }
+    row.label->setObjectName(ToQString(effect.labelControl));
 
     row.fieldBox = MakeChild<FieldComboBox>(group, fieldBoxFont);
     row.fieldBox->setObjectName(ToQString(effect.fieldBox));

@@ -1,6 +1,7 @@
 // Builds the editor window's controls at the fixed pixel positions of its form.
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
@@ -43,6 +44,15 @@ QString ToQString(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The width QLabel::sizeHint() gives a one-line plain-text label without frame,
+// margin or buddy. The hint lays the text out three times, for the minimum
+// size as well; the form needs only this one.
+int OneLineLabelWidth(const QLabel& label) {
+  return QFontMetrics(label.font())
+      .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, label.text())
+      .width();
+}
+
 const QRect& GroupGeometry(std::string_view groupBox) {
   for (const GroupPlace& place : kGroupPlaces) {
     if (place.groupBox == groupBox) return place.geometry;
@@ -78,7 +88,7 @@ void TForm1::BuildControls() {
       row.label->setGeometry(QRect(QPoint(16, top + 4), kWrappedLabelSize));
     } else {
       row.label = MakeChild<QLabel>(group, label);
-      row.label->setGeometry(16, top + 4, row.label->sizeHint().width(), kLabelHeight);
+      row.label->setGeometry(16, top + 4, OneLineLabelWidth(*row.label), kLabelHeight);
     }
     row.label->setObjectName(ToQString(effect.labelControl));
 

@@ -83,6 +83,7 @@ TEST_F(LayoutTest, EveryRowHasItsLabelFieldBoxAndLevelBoxInPlace) {
       EXPECT_LE(label->heightForWidth(85), 26) << "the label needs a third line";
     } else {
       EXPECT_EQ(label->height(), 13);
+      EXPECT_EQ(label->width(), label->sizeHint().width()) << "label cut or padded";
       EXPECT_LE(label->fontMetrics().height(), 13);
     }
     EXPECT_LT(label->geometry().right(), fieldBox->x()) << "label runs into its field box";

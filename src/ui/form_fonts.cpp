@@ -8,15 +8,16 @@
 namespace orvandel {
 namespace {
 
-// Asking for a family the system lacks makes Qt fetch fontconfig's whole
-// fallback list for it before it tries the next family of the request, so the
-// request names only those the system has; the first of them wins either way.
-QStringList PresentFamilies(const QStringList& wanted, const QStringList& installed) {
-  QStringList present;
+// The first family of `wanted` that the system has, alone: asking for a
+// missing family makes Qt fetch fontconfig's whole fallback list for it before
+// it tries the next, and a request that names further families makes Qt fetch
+// the fallback list of the face it loads at once rather than when a character
+// is missing from it. Without any installed, the whole list is left to Qt.
+QStringList FirstInstalled(const QStringList& wanted, const QStringList& installed) {
   for (const QString& family : wanted) {
-    if (installed.contains(family, Qt::CaseInsensitive)) present << family;
+    if (installed.contains(family, Qt::CaseInsensitive)) return {family};
   }
-  return present.isEmpty() ? wanted : present;
+  return wanted;
 }
 
 bool FitsWrapped(const QFont& font, const QString& text, QSize box) {
@@ -37,11 +38,8 @@ QStringList InstalledFamilies() {
 
 QFont FormFont(const QString& family, const QStringList& installed) {
   QFont font;
-  font.setFamilies(PresentFamilies({family, "Liberation Sans", "DejaVu Sans"}, installed));
+  font.setFamilies(FirstInstalled({family, "Liberation Sans", "DejaVu Sans"}, installed));
   font.setPointSize(8);
-  // The form's texts are plain Latin that every candidate family has; without
-  // merging, loading a face skips asking fontconfig for its fallback list.
-  font.setStyleStrategy(QFont::NoFontMerging);
   return font;
 }
 

@@ -6,13 +6,12 @@
 namespace orvandel::testing {
 namespace {
 
-TEST(FormFontTest, AsksOnlyForInstalledFamiliesInTheFormsOrder) {
+TEST(FormFontTest, AsksForTheFirstInstalledFamilyOfTheFormsList) {
   // The form's own family where the system has it, in any case of letters.
-  EXPECT_EQ(FormFont("Arial", {"DejaVu Sans", "arial"}).families(),
-            (QStringList{"Arial", "DejaVu Sans"}));
-  // A missing family gives way to the installed stand-ins, first one first.
+  EXPECT_EQ(FormFont("Arial", {"DejaVu Sans", "arial"}).families(), QStringList{"Arial"});
+  // A missing family gives way to the first installed stand-in.
   EXPECT_EQ(FormFont("MS Sans Serif", {"DejaVu Sans", "Liberation Sans"}).families(),
-            (QStringList{"Liberation Sans", "DejaVu Sans"}));
+            QStringList{"Liberation Sans"});
   // With none installed the whole list stays, for the system to match.
   EXPECT_EQ(FormFont("MS Sans Serif", {}).families(),
             (QStringList{"MS Sans Serif", "Liberation Sans", "DejaVu Sans"}));

@@ -1,7 +1,6 @@
 // Builds the editor window's controls at the fixed pixel positions of its form.
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,9 +9,12 @@
 
 #include "core/effect_catalogue.h"
 #include "ui/editor.h"
+#include "ui/field_combo_box.h"
 #include "ui/form_button.h"
+#include "ui/form_fonts.h"
 #include "ui/level_box.h"
 #include "ui/make_child.h"
+#include "ui/wrapped_label.h"
 
 namespace orvandel {
 namespace {
@@ -42,36 +44,13 @@ QString ToQString(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The form's fonts are 8 points; where the system lacks a family, the next
-// sans in the list that it has takes its place.
-QFont FormFont(const QString& family) {
-  QFont font;
-  font.setFamilies({family, "Liberation Sans", "DejaVu Sans"});
-  font.setPointSize(8);
-  return font;
-}
-
-bool FitsWrapped(const QFont& font, const QString& text, QSize box) {
-  const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 10 * box.height()),
-                                                       Qt::TextWordWrap, text);
-  return needed.width() <= box.width() && needed.height() <= box.height();
-}
-
-// The two-line label was laid out for a font narrower than the usual stand-ins;
-// where its text would need a third line, a narrow face of the system takes over.
-QFont WrappedLabelFont(const QFont& base, const QString& text, QSize box) {
-  if (FitsWrapped(base, text, box)) return base;
-  for (const QString family :
-       {"Liberation Sans Narrow", "Nimbus Sans Narrow", "Arial Narrow", "DejaVu Sans Condensed"}) {
-    QFont narrow = base;
-    narrow.setFamilies({family});
-    if (QFontInfo(narrow).family() == family && FitsWrapped(narrow, text, box)) return narrow;
-  }
-  QFont smaller = base;
-  while (smaller.pixelSize() != 1 && !FitsWrapped(smaller, text, box)) {
-    smaller.setPixelSize(QFontInfo(smaller).pixelSize() - 1);
-  }
-  return smaller;
+// The width QLabel::sizeHint() gives a one-line plain-text label without frame,
+// margin or buddy. The hint lays the text out three times, for the minimum
+// size as well; the form needs only this one.
+int OneLineLabelWidth(const QLabel& label) {
+  return QFontMetrics(label.font())
+      .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, label.text())
+      .width();
 }
 
 const QRect& GroupGeometry(std::string_view groupBox) {
@@ -84,8 +63,9 @@ const QRect& GroupGeometry(std::string_view groupBox) {
 }  // namespace
 
 void TForm1::BuildControls() {
-  setFont(FormFont("MS Sans Serif"));
-  const QFont fieldBoxFont = FormFont("Arial");
+  const QStringList installed = InstalledFamilies();
+  setFont(FormFont("MS Sans Serif", installed));
+  const QFont fieldBoxFont = FormFont("Arial", installed);
 
   std::array<QGroupBox*, 6> groups{};
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -103,19 +83,17 @@ void TForm1::BuildControls() {
     const QString label = ToQString(effect.label);
     Row& row = rows_[k];
 
-    row.label = MakeChild<QLabel>(group, label);
-    row.label->setObjectName(ToQString(effect.labelControl));
     if (effect.labelControl == kWrappedLabel) {
-      row.label->setWordWrap(true);
-      row.label->setFont(WrappedLabelFont(font(), label, kWrappedLabelSize));
+      row.label = MakeChild<WrappedLabel>(group, label, kWrappedLabelSize);
       row.label->setGeometry(QRect(QPoint(16, top + 4), kWrappedLabelSize));
     } else {
-      row.label->setGeometry(16, top + 4, row.label->sizeHint().width(), kLabelHeight);
+      row.label = MakeChild<QLabel>(group, label);
+      row.label->setGeometry(16, top + 4, OneLineLabelWidth(*row.label), kLabelHeight);
     }
+    row.label->setObjectName(ToQString(effect.labelControl));
 
-    row.fieldBox = MakeChild<QComboBox>(group);
+    row.fieldBox = MakeChild<FieldComboBox>(group, fieldBoxFont);
     row.fieldBox->setObjectName(ToQString(effect.fieldBox));
-    row.fieldBox->setFont(fieldBoxFont);
     row.fieldBox->addItems({"land", "naval", "infra", "trade"});
     row.fieldBox->setCurrentIndex(-1);
     row.fieldBox->setToolTip("Research field");

@@ -1,4 +1,5 @@
 // The window's controls against the stored form: names, places, texts, hints.
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -82,6 +83,7 @@ TEST_F(LayoutTest, EveryRowHasItsLabelFieldBoxAndLevelBoxInPlace) {
       EXPECT_LE(label->heightForWidth(85), 26) << "the label needs a third line";
     } else {
       EXPECT_EQ(label->height(), 13);
+      EXPECT_EQ(label->width(), label->sizeHint().width()) << "label cut or padded";
       EXPECT_LE(label->fontMetrics().height(), 13);
     }
     EXPECT_LT(label->geometry().right(), fieldBox->x()) << "label runs into its field box";
@@ -99,6 +101,16 @@ TEST_F(LayoutTest, EveryRowHasItsLabelFieldBoxAndLevelBoxInPlace) {
     EXPECT_EQ(levelBox->geometry(), QRect(wide ? 208 : 176, top, 41, 22));
     EXPECT_EQ(levelBox->toolTip(), "Technology level");
     EXPECT_EQ(levelBox->accessibleName(), Text(effect.label) + " technology level");
+  }
+}
+
+TEST_F(LayoutTest, FieldBoxListsOpenInTheFieldBoxFont) {
+  Start();
+  for (int k = 0; k < kEffectCount; ++k) {
+    SCOPED_TRACE(k);
+    // The list is made on first use; it must still take the box's own font.
+    EXPECT_EQ(Field(k)->view()->font(), Field(k)->font());
+    EXPECT_EQ(Field(k)->view()->font().pointSize(), 8);
   }
 }
 

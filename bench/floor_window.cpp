@@ -1,0 +1,41 @@
+// The floor of the whole-program benchmark: the least a Qt window program
+// does that also does the silent run's file work. It shows a window of the
+// editor's size, reads the given file whole, replaces it through QSaveFile
+// with the same bytes and quits.
+#include <QApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  if (argc < 2) {
+    std::fputs("usage: floor_window FILE\n", stderr);
+    return 2;
+  }
+  const QString path = QString::fromLocal8Bit(argv[1]);
+  QWidget window;
+  window.setFixedSize(785, 306);
+  window.show();
+  int status = 0;
+  // Queued like the editor's start-up, so that the window is shown first.
+  QTimer::singleShot(0, &application, [&] {
+    QFile in(path);
+    QSaveFile out(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+      status = 1;
+    } else {
+      const QByteArray bytes = in.readAll();
+      in.close();
+      if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        status = 1;
+      }
+    }
+    window.close();
+    application.quit();
+  });
+  application.exec();
+  return status;
+}

@@ -1,4 +1,5 @@
 // Builds the editor window's controls at the fixed pixel positions of its form.
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -60,12 +61,28 @@ const QRect& GroupGeometry(std::string_view groupBox) {
   return kGroupPlaces.front().geometry;
 }
 
+// Each level box lays its still empty text out once as it is made, in the
+// application's font rather than the form's; making the controls under the
+// form's font spares loading a face the window never shows. Message boxes,
+// tooltips and the open dialog get the application's font back.
+class ApplicationFontWhileBuilding {
+ public:
+  explicit ApplicationFontWhileBuilding(const QFont& font) { QApplication::setFont(font); }
+  ~ApplicationFontWhileBuilding() { QApplication::setFont(applicationFont_); }
+  ApplicationFontWhileBuilding(const ApplicationFontWhileBuilding&) = delete;
+  ApplicationFontWhileBuilding& operator=(const ApplicationFontWhileBuilding&) = delete;
+
+ private:
+  const QFont applicationFont_ = QApplication::font();
+};
+
 }  // namespace
 
 void TForm1::BuildControls() {
   const QStringList installed = InstalledFamilies();
   setFont(FormFont("MS Sans Serif", installed));
   const QFont fieldBoxFont = FormFont("Arial", installed);
+  const ApplicationFontWhileBuilding formFont(font());
 
   std::array<QGroupBox*, 6> groups{};
   for (std::size_t g = 0; g < groups.size(); ++g) {

@@ -15,7 +15,11 @@ QString Text(std::string_view text) { return QString::fromLatin1(text.data(), te
 using LayoutTest = EditorTest;
 
 TEST_F(LayoutTest, WindowIsAFixedSizeFormWithoutMaximise) {
+  const QFont applicationFont = QApplication::font();
   Start();
+  // The form's font is its own: message boxes and dialogs keep the application's.
+  EXPECT_EQ(QApplication::font(), applicationFont);
+  EXPECT_NE(form->font(), applicationFont);
   EXPECT_EQ(form->objectName(), "Form1");
   EXPECT_EQ(form->windowTitle(), "Orvandel v1.2");
   EXPECT_EQ(form->size(), QSize(785, 306));

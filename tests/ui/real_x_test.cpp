@@ -209,10 +209,19 @@ TEST_P(RealXTest, TypedFileWithEnterLeavesOnlyTheEditorWhichTakesKeysAtOnce) {
       << Describe(VisibleWindows()).toStdString();
 
   const QString typed = choice.typedInFull ? GamePath(choice.file) : QString(choice.file);
-  ASSERT_TRUE(Keys({"type", "--delay", "20", typed}));
-  // The fault needs the completion list on screen when Enter comes.
-  ASSERT_TRUE(WaitUntil([&] { return VisibleWindows().size() == 3; }))
-      << "no completion list came up: " << Describe(VisibleWindows()).toStdString();
+  // The fault needs the completion list on screen when Enter comes. The list
+  // shows only names the dialog has already read from its folder, which it
+  // does in the background: on a busy machine the name is typed again.
+  QElapsedTimer typing;
+  typing.start();
+  bool completing = false;
+  while (!completing && !typing.hasExpired(kLimitMs)) {
+    ASSERT_TRUE(Keys({"key", "ctrl+a"}));
+    ASSERT_TRUE(Keys({"type", "--delay", "20", typed}));
+    completing = WaitUntil([&] { return VisibleWindows().size() == 3; }, 5'000);
+  }
+  ASSERT_TRUE(completing) << "no completion list came up: "
+                          << Describe(VisibleWindows()).toStdString();
   ASSERT_TRUE(Keys({"key", "Return"}));
 
   std::vector<Window> left;

@@ -46,7 +46,9 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
 }
 
 bool WriteGameWithBackup(const EditState& game, const GameFiles& files, Reporter& reporter) {
-  if (!MakeBackupOnce(files, reporter)) return false;
+  // A game executable that cannot be replaced gets no backup either: then
+  // nothing at all changes.
+  if (MayReplace(files.exe) && !MakeBackupOnce(files, reporter)) return false;
   if (!WriteImageFile(files.exe, QByteArrayView(game.Image.constData(), game.ImageSize),
                       reporter)) {
     reporter.Error(files.exeName + " write error!");

@@ -127,18 +127,21 @@ std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
   return buffer;
 }
 
+bool MayReplace(const QString& path) {
+  // A file without owner write permission counts as read-only, also for root.
+  const QFileInfo target(path);
+  return !target.exists() || (target.isFile() && target.permissions().testFlag(QFile::WriteOwner));
+}
+
 bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,
                     FileFault fault) {
   const QString full = FullPath(name);
   const QString shown = LowerAscii(full);
   const QFileInfo target(full);
-  // A file without owner write permission counts as read-only, also for root.
-  const bool readOnly =
-      target.exists() && (!target.isFile() || !target.permissions().testFlag(QFile::WriteOwner));
 
   QSaveFile file(full);
   file.setDirectWriteFallback(false);
-  if (readOnly || fault == FileFault::kCreate || !file.open(QIODevice::WriteOnly)) {
+  if (!MayReplace(full) || fault == FileFault::kCreate || !file.open(QIODevice::WriteOnly)) {
     reporter.Error("Cannot create file " + Quoted(shown) + " on disk !");
     return false;
   }

@@ -29,6 +29,10 @@ bool IsExistingFile(const QString& path);
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
                                         FileFault fault = FileFault::kNone);
 
+// False when WriteImageFile refuses the path at once: a read-only file (no
+// owner write permission, also for root) or anything that is not a file.
+bool MayReplace(const QString& path);
+
 // Replaces a file's content with `bytes` in one step: on any failure the old
 // file stays as it was. Shows exactly one error message on failure.
 bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,

@@ -329,10 +329,10 @@ TEST_F(CliTest, ApplyThatCannotWriteExitsWithFourAndLeavesTheGameAsItWas) {
             "orvandel-cli: Cannot create file \"" + Path("EU2.exe").toLower() +
                 "\" on disk !\norvandel-cli: EU2.exe write error!\n");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
 
   // No backup can be made: nothing is written at all.
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::WriteOwner));
-  QFile::remove(Path("EU2.backup.exe"));
   ASSERT_TRUE(QDir(game.path()).mkdir("EU2.backup.exe"));
   const Result noBackup = Run({"apply", settings});
   EXPECT_EQ(noBackup.status, 4);

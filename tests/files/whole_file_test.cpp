@@ -111,7 +111,9 @@ TEST_F(WholeFileTest, WriteKeepsOwnerAndGroupWhereTheProcessMaySetThem) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "old"));
   const QByteArray path = QFile::encodeName(Path("EU2.exe"));
   // Only root may give a file away; others keep their own files' owner anyway.
-  if (::geteuid() == 0) ASSERT_EQ(::chown(path.constData(), 1234, 5678), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.constData(), 1234, 5678), 0);
+  }
   ASSERT_EQ(::chmod(path.constData(), 02750), 0);  // after chown, which clears set-id bits
   struct stat before {};
   ASSERT_EQ(::stat(path.constData(), &before), 0);

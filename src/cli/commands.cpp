@@ -45,8 +45,6 @@ const QCommandLineOption kOutput({"o", "output"},
                                  "FILE");
 const QCommandLineOption kDryRun("dry-run", "Show what would change and write nothing.");
 
-QString Absolute(const QString& path) { return FullPath(path); }
-
 QString Plural(qsizetype n, const char* one, const char* many) {
   return QString::number(n) + " " + (n == 1 ? one : many);
 }
@@ -64,6 +62,11 @@ std::optional<QString> OneSettingsFile(const QCommandLineParser& parser, const Q
   return std::nullopt;
 }
 
+// What export writes and show --format ksr prints.
+QByteArray ExportText(const EditState& game, const GameFiles& files) {
+  return WriteSettingsText(game.Effects, ExportTitle(files.exeName));
+}
+
 // -- show ------------------------------------------------------------------
 
 int RunShow(QCommandLineParser& parser) {
@@ -77,20 +80,20 @@ int RunShow(QCommandLineParser& parser) {
   const std::optional<EditState> game = OpenGameImage(files.exe, reporter);
   if (!game) return kCannotUseInput;
   if (format == "ksr") {
-    Print(WriteSettingsText(game->Effects, ExportTitle(files.exeName)));
+    Print(ExportText(*game, files));
     return kDone;
   }
   // A backup that cannot be read or scanned is only left out of the comparison.
+  const bool hasBackup = IsExistingFile(files.backup);
   std::optional<EditState> backup;
-  if (IsExistingFile(files.backup)) {
+  if (hasBackup) {
     class Quiet : public Reporter {
       void Error(const QString&) override {}
       void Information(const QString&) override {}
     } quiet;
     backup = OpenGameImage(files.backup, quiet);
   }
-  const GameView view{Absolute(files.exe), *game,
-                      IsExistingFile(files.backup) ? Absolute(files.backup) : QString(),
+  const GameView view{FullPath(files.exe), *game, hasBackup ? FullPath(files.backup) : QString(),
                       backup ? &*backup : nullptr};
   Print(format == "json" ? FormatJson(view) : FormatTable(view));
   return kDone;
@@ -103,7 +106,7 @@ int RunExport(QCommandLineParser& parser) {
   const GameFiles files = LocateGame(parser.value(kGame));
   const std::optional<EditState> game = OpenGameImage(files.exe, reporter);
   if (!game) return kCannotUseInput;
-  const QByteArray text = WriteSettingsText(game->Effects, ExportTitle(files.exeName));
+  const QByteArray text = ExportText(*game, files);
   const QString output = parser.value(kOutput);
   if (output.isEmpty() || output == "-") {
     Print(text);
@@ -143,7 +146,7 @@ int RunApply(QCommandLineParser& parser) {
   } else if (n == 0) {
     PrintLine("0 effects changed; " + files.exeName + " not written");
   } else {
-    PrintLine(Plural(n, "effect", "effects") + " changed in " + Absolute(files.exe));
+    PrintLine(Plural(n, "effect", "effects") + " changed in " + FullPath(files.exe));
   }
   return kDone;
 }
@@ -177,10 +180,10 @@ int RunRestore(QCommandLineParser& parser) {
   const GameFiles files = LocateGame(parser.value(kGame));
   switch (RestoreGame(files, reporter)) {
     case RestoreResult::kRestored:
-      PrintLine("Restored " + Absolute(files.exe) + " from " + Absolute(files.backup));
+      PrintLine("Restored " + FullPath(files.exe) + " from " + FullPath(files.backup));
       return kDone;
     case RestoreResult::kAlreadyEqual:
-      PrintLine(Absolute(files.exe) + " already holds the backup's bytes; nothing written");
+      PrintLine(FullPath(files.exe) + " already holds the backup's bytes; nothing written");
       return kDone;
     case RestoreResult::kCannotRead:
       return kCannotUseInput;

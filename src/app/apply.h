@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QString>
-
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/file_fault.h"
 
 namespace orvandel {
 
-inline constexpr char kGameExeWriteName[] = "EU2.exe";
-
-// The apply: encodes, writes Image over the game executable and reports.
-// Returns true when the file was written (the window then closes). The success
-// message is left out when the first argument is exactly "-s".
-bool ApplySettings(EditState& state, const QString& firstArgument, Reporter& reporter,
-                   FileFault fault = FileFault::kNone);
+// The window's apply: encodes the settings into Image and replaces the game
+// executable with it, holding the game folder's lock. Writes nothing when a
+// naval, infra or trade field would go into an image of unknown layout, or
+// when the file no longer holds the bytes read at start-up. Returns true when
+// the file was written; every failure has been reported.
+bool ApplySettings(EditState& state, Reporter& reporter, FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

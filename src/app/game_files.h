@@ -12,15 +12,12 @@ struct GameFiles {
   QString backupName;  // "EU2.backup.exe", or the name with ".backup" before its extension
 };
 
-inline constexpr char kGameExeName[] = "eu2.exe";
-inline constexpr char kBackupName[] = "EU2.backup.exe";
+// The game in a folder: "EU2.exe" and "EU2.backup.exe" in any letter case,
+// created under these names.
+GameFiles GameInFolder(const QString& folder);
 
-// The backup of a game executable found in `exeDir`: "EU2.backup.exe" in any
-// letter case, created under that name.
-QString BackupInFolder(const QString& exeDir);
-
-// `game` is a game folder (the executable is "EU2.exe" in any letter case) or
-// the path of a game executable; empty means the current directory.
+// `game` is a game folder or the path of a game executable; empty means the
+// current directory.
 GameFiles LocateGame(const QString& game);
 
 }  // namespace orvandel

@@ -4,16 +4,22 @@
 
 #include "files/whole_file.h"
 #include "image/scanner.h"
+#include "image/site_bytes.h"
 
 namespace orvandel {
 namespace {
 
-// Puts the file's path in front of every message that passes.
+// Names the file in every failure that comes without one.
 class PathReporter : public Reporter {
  public:
   PathReporter(QString path, Reporter& next) : path_(std::move(path)), next_(next) {}
-  void Error(const QString& text) override { next_.Error(path_ + ": " + text); }
-  void Information(const QString& text) override { next_.Information(path_ + ": " + text); }
+  void Error(const QString& text) override { next_.Error(text); }
+  void Information(const QString& text) override { next_.Information(text); }
+  void Fail(const Failure& failure) override {
+    Failure named = failure;
+    if (named.path.isEmpty()) named.path = path_;
+    next_.Fail(named);
+  }
 
  private:
   const QString path_;
@@ -24,10 +30,12 @@ class PathReporter : public Reporter {
 
 bool CheckAndScan(EditState& state, Reporter& reporter) {
   if (state.ImageSize < kMinImageSize) {
-    reporter.Error("EU2.exe does not match!");
+    reporter.Fail({Failure::Kind::kTooSmall, {}, {}, state.ImageSize});
     return false;
   }
-  return ScanCheckSites(state, reporter);
+  if (!ScanCheckSites(state, reporter)) return false;
+  state.SiteBytesAsRead = SiteBytes(state, state.Image);
+  return true;
 }
 
 std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter) {
@@ -42,12 +50,55 @@ std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter) 
   return state;
 }
 
-bool MakeBackupOnce(const GameFiles& files, Reporter& reporter, FileFault fault) {
+bool MakeBackupOnce(const GameFiles& files, Reporter& reporter, BackupNotice notice,
+                    FileFault fault) {
   if (IsExistingFile(files.backup)) return true;
-  reporter.Information("Original " + files.exeName + " is copied to " + files.backupName);
-  if (CopyFileWithoutReplacing(files.exe, files.backup, fault)) return true;
-  reporter.Error("Cannot create backup file: \"" + LowerCasedFullPath(files.backup) + "\" !");
-  return false;
+  const QString text = "Original " + files.exeName + " is copied to " + files.backupName;
+  if (notice == BackupNotice::kBeforeCopy) reporter.Information(text);
+  if (!CopyFileWithoutReplacing(files.exe, files.backup, fault)) {
+    reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), {}});
+    return false;
+  }
+  if (notice == BackupNotice::kOnceMade) reporter.Information(text);
+  return true;
+}
+
+std::optional<QString> WhyNoCopy(const EditState& game, QByteArrayView other) {
+  const qint64 differences = DifferencesOutsideSites(game, other);
+  if (differences == 0) return std::nullopt;
+  if (differences < 0) {
+    return QString("the sizes differ");
+  }
+  return QString("%1 %2 outside the check sites")
+      .arg(differences)
+      .arg(differences == 1 ? "byte differs" : "bytes differ");
+}
+
+BackupView ExamineBackup(const EditState& game, const GameFiles& files) {
+  BackupView view;
+  if (!IsExistingFile(files.backup)) return view;
+  FailureCatcher catcher;
+  const std::optional<QByteArray> bytes = ReadWholeFile(files.backup, catcher);
+  if (!bytes) {
+    view.status = BackupView::Status::kUnreadable;
+    view.problem = catcher.caught;
+    return view;
+  }
+  if (const std::optional<QString> why = WhyNoCopy(game, *bytes)) {
+    view.status = BackupView::Status::kNoCopy;
+    view.problem =
+        Failure{Failure::Kind::kBackupNoCopy, FullPath(files.backup), *why, 0, FullPath(files.exe)};
+    return view;
+  }
+  view.status = BackupView::Status::kCopy;
+  view.original = DecodeAtSites(game, *bytes);
+  return view;
+}
+
+void TakeLayoutFromBackup(EditState& game, const BackupView& backup) {
+  if (game.LayoutKnown || !backup.original || !backup.original->LayoutKnown) return;
+  game.Layout24 = backup.original->Layout24;
+  game.LayoutKnown = true;
 }
 
 }  // namespace orvandel

@@ -10,18 +10,42 @@
 
 namespace orvandel {
 
-// Refuses an image under 1,000,000 bytes, then scans it into state. Shows one
-// error message and returns false when the image is no supported game.
+// Refuses an image under 1,000,000 bytes, then scans it into state and keeps
+// the bytes an apply will write as they were read. Shows one error message and
+// returns false when the image is no supported game.
 bool CheckAndScan(EditState& state, Reporter& reporter);
 
-// Reads a game executable whole and scans it. A file that cannot be read shows
-// the file layer's message; one that is no supported game shows the scan's
-// message after the path, so that a caller with several files can tell which.
+// Reads a game executable whole and scans it. A failure names the file.
 std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter);
 
-// The one-time backup: when none exists, the notice, then a copy of the game
-// executable as it is on disk that never replaces a backup made meanwhile.
+// When the one-time backup's notice is shown: the window tells before it
+// copies, as it always has; a script learns of the backup once it exists.
+enum class BackupNotice { kBeforeCopy, kOnceMade };
+
+// The one-time backup: when none exists, a copy of the game executable as it
+// is on disk that never replaces a backup made meanwhile, and its notice.
 // Returns false after its error message when no backup could be made.
-bool MakeBackupOnce(const GameFiles& files, Reporter& reporter, FileFault fault = FileFault::kNone);
+bool MakeBackupOnce(const GameFiles& files, Reporter& reporter, BackupNotice notice,
+                    FileFault fault = FileFault::kNone);
+
+// Why another image is no copy of a scanned game (a different size, bytes
+// that differ outside the bytes an apply writes), or nothing when it is one.
+std::optional<QString> WhyNoCopy(const EditState& game, QByteArrayView other);
+
+// What the backup beside a scanned game is. A copy of this game has the same
+// size and differs from it at no byte outside the bytes an apply writes.
+struct BackupView {
+  enum class Status { kNone, kCopy, kNoCopy, kUnreadable };
+  Status status = Status::kNone;
+  // kNoCopy: why (kBackupNoCopy); kUnreadable: the read failure.
+  std::optional<Failure> problem;
+  // kCopy: the backup decoded at the game's sites.
+  std::optional<EditState> original;
+};
+BackupView ExamineBackup(const EditState& game, const GameFiles& files);
+
+// An image whose sites all test land tells no layout; a backup that is a copy
+// of it may, and then its layout is the game's.
+void TakeLayoutFromBackup(EditState& game, const BackupView& backup);
 
 }  // namespace orvandel

@@ -1,9 +1,11 @@
 #include "app/settings_file_apply.h"
 
 #include <QByteArrayView>
+#include <QFileInfo>
 
 #include "app/game_image.h"
 #include "core/effect_catalogue.h"
+#include "files/folder_lock.h"
 #include "files/whole_file.h"
 #include "image/encoder.h"
 #include "image/scanner.h"
@@ -45,26 +47,61 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
   return outcome;
 }
 
-bool WriteGameWithBackup(const EditState& game, const GameFiles& files, Reporter& reporter) {
+SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
+                                    bool dryRun, Reporter& reporter) {
+  SettingsFileApply result;
+  const FolderLock lock(QFileInfo(FullPath(files.exe)).absolutePath());
+  std::optional<EditState> game = OpenGameImage(files.exe, reporter);
+  if (!game) return result;
+  // Applying over a backup of another game would leave no way back.
+  const BackupView backup = ExamineBackup(*game, files);
+  if (backup.problem) {
+    reporter.Fail(*backup.problem);
+    return result;
+  }
+  TakeLayoutFromBackup(*game, backup);
+  result.outcome = TakeSettingsFile(*game, settingsPath, reporter);
+  if (!result.outcome.read) return result;
+  if (WritesUnknownLayout(*game)) {
+    reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
+    return result;
+  }
+  result.status = UseCaseStatus::kDone;
+  if (result.outcome.changes.empty() || dryRun) return result;
+
+  result.status = UseCaseStatus::kCannotWrite;
   // A game executable that cannot be replaced gets no backup either: then
   // nothing at all changes.
-  if (MayReplace(files.exe) && !MakeBackupOnce(files, reporter)) return false;
-  if (!WriteImageFile(files.exe, QByteArrayView(game.Image.constData(), game.ImageSize),
-                      reporter)) {
-    reporter.Error(files.exeName + " write error!");
-    return false;
+  if (const std::optional<Failure> cannot = ReplaceTrial(files.exe)) {
+    reporter.Fail(*cannot);
+    return result;
   }
-  return true;
+  if (!MakeBackupOnce(files, reporter, BackupNotice::kOnceMade)) return result;
+  if (!WriteImageFile(files.exe, QByteArrayView(game->Image.constData(), game->ImageSize),
+                      reporter)) {
+    reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
+    return result;
+  }
+  result.status = UseCaseStatus::kDone;
+  return result;
 }
 
 RestoreResult RestoreGame(const GameFiles& files, Reporter& reporter) {
+  const FolderLock lock(QFileInfo(FullPath(files.exe)).absolutePath());
   const std::optional<EditState> backup = OpenGameImage(files.backup, reporter);
-  if (!backup) return RestoreResult::kCannotRead;
+  if (!backup) return RestoreResult::kCannotUse;
   const QByteArrayView original(backup->Image.constData(), backup->ImageSize);
   if (IsExistingFile(files.exe)) {
     const std::optional<QByteArray> current = ReadWholeFile(files.exe, reporter);
-    if (!current) return RestoreResult::kCannotRead;
+    if (!current) return RestoreResult::kCannotUse;
     if (QByteArrayView(*current) == original) return RestoreResult::kAlreadyEqual;
+    // After a game update the backup is an older game: putting it back would
+    // lose the new one.
+    if (const std::optional<QString> why = WhyNoCopy(*backup, *current)) {
+      reporter.Fail(
+          {Failure::Kind::kRestoreNoCopy, FullPath(files.backup), *why, 0, FullPath(files.exe)});
+      return RestoreResult::kCannotUse;
+    }
   }
   if (!WriteImageFile(files.exe, original, reporter)) return RestoreResult::kCannotWrite;
   return RestoreResult::kRestored;

@@ -9,7 +9,7 @@ bool IsSilentSwitch(const QString& firstArgument) { return firstArgument == kSil
 
 void RunSilentApply(EditState& state, Reporter& reporter) {
   LoadSettings(state, kDefaultSettingsName, reporter);
-  ApplySettings(state, kSilentSwitch, reporter);
+  ApplySettings(state, reporter);
 }
 
 }  // namespace orvandel

@@ -14,8 +14,8 @@ inline constexpr char kDefaultSettingsName[] = "default.ksr";
 bool IsSilentSwitch(const QString& firstArgument);
 
 // The unattended run after the start-up's fill: loads "default.ksr" from the
-// current directory (whether or not that works) and applies without the
-// success message. The caller ends the program afterwards in every case.
+// current directory (whether or not that works) and applies, telling nothing
+// on success. The caller ends the program afterwards in every case.
 void RunSilentApply(EditState& state, Reporter& reporter);
 
 }  // namespace orvandel

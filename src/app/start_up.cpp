@@ -28,16 +28,18 @@ bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter, Fil
   state.ExeDir = exeDir;
 
   // Every spelling of the name reaches this one file, so it is looked up once.
-  const QString game = JoinIgnoringCase(exeDir, kGameExeName);
-  std::optional<QByteArray> image = ReadWholeFile(game, reporter, fault);
+  const GameFiles files = GameInFolder(exeDir);
+  std::optional<QByteArray> image = ReadWholeFile(files.exe, reporter, fault);
   if (!image) return false;
   state.ImageSize = static_cast<std::int32_t>(image->size());
   state.Image = std::move(*image);
 
-  ClearReadOnly(game);
+  ClearReadOnly(files.exe);
 
   if (!CheckAndScan(state, reporter)) return false;
-  return MakeBackupOnce({game, BackupInFolder(exeDir), "EU2.exe", kBackupName}, reporter, fault);
+  if (!MakeBackupOnce(files, reporter, BackupNotice::kBeforeCopy, fault)) return false;
+  if (!state.LayoutKnown) TakeLayoutFromBackup(state, ExamineBackup(state, files));
+  return true;
 }
 
 }  // namespace orvandel

@@ -19,12 +19,6 @@
 namespace orvandel::cli {
 namespace {
 
-void Print(const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, bytes.size(), stdout); }
-void PrintLine(const QString& text) { Print((text + "\n").toLocal8Bit()); }
-void PrintError(const QString& text) {
-  std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
-}
-
 struct Command {
   const char* name;
   const char* summary;
@@ -62,6 +56,13 @@ std::optional<QString> OneSettingsFile(const QCommandLineParser& parser, const Q
   return std::nullopt;
 }
 
+// Why a backup is left out of the comparison, for show.
+QString BackupProblem(const Failure& problem) {
+  if (problem.kind == Failure::Kind::kBackupNoCopy)
+    return "no copy of this game: " + problem.reason;
+  return "cannot be read: " + problem.reason;
+}
+
 // What export writes and show --format ksr prints.
 QByteArray ExportText(const EditState& game, const GameFiles& files) {
   return WriteSettingsText(game.Effects, ExportTitle(files.exeName));
@@ -83,18 +84,14 @@ int RunShow(QCommandLineParser& parser) {
     Print(ExportText(*game, files));
     return kDone;
   }
-  // A backup that cannot be read or scanned is only left out of the comparison.
-  const bool hasBackup = IsExistingFile(files.backup);
-  std::optional<EditState> backup;
-  if (hasBackup) {
-    class Quiet : public Reporter {
-      void Error(const QString&) override {}
-      void Information(const QString&) override {}
-    } quiet;
-    backup = OpenGameImage(files.backup, quiet);
-  }
-  const GameView view{FullPath(files.exe), *game, hasBackup ? FullPath(files.backup) : QString(),
-                      backup ? &*backup : nullptr};
+  EditState shown = *game;
+  const BackupView backup = ExamineBackup(shown, files);
+  TakeLayoutFromBackup(shown, backup);
+  const GameView view{
+      FullPath(files.exe), shown,
+      backup.status == BackupView::Status::kNone ? QString() : FullPath(files.backup),
+      backup.original ? &*backup.original : nullptr,
+      backup.problem ? BackupProblem(*backup.problem) : QString()};
   Print(format == "json" ? FormatJson(view) : FormatTable(view));
   return kDone;
 }
@@ -123,15 +120,11 @@ int RunApply(QCommandLineParser& parser) {
   const QString& settings = *settingsFile;
   ConsoleReporter reporter;
   const GameFiles files = LocateGame(parser.value(kGame));
-  std::optional<EditState> game = OpenGameImage(files.exe, reporter);
-  if (!game) return kCannotUseInput;
-  const SettingsFileOutcome outcome = TakeSettingsFile(*game, settings, reporter);
-  if (!outcome.read) return kCannotUseInput;
-
   const bool dryRun = parser.isSet(kDryRun);
-  if (!outcome.changes.empty() && !dryRun && !WriteGameWithBackup(*game, files, reporter)) {
-    return kCannotWrite;
-  }
+  const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter);
+  if (applied.status == UseCaseStatus::kCannotUseInput) return kCannotUseInput;
+  if (applied.status == UseCaseStatus::kCannotWrite) return kCannotWrite;
+  const SettingsFileOutcome& outcome = applied.outcome;
   for (const EffectChange& c : outcome.changes) {
     PrintLine(KeyOf(c.effect) + ": " + Setting(c.fieldBefore, c.levelBefore) + " -> " +
               Setting(c.fieldAfter, c.levelAfter));
@@ -185,7 +178,7 @@ int RunRestore(QCommandLineParser& parser) {
     case RestoreResult::kAlreadyEqual:
       PrintLine(FullPath(files.exe) + " already holds the backup's bytes; nothing written");
       return kDone;
-    case RestoreResult::kCannotRead:
+    case RestoreResult::kCannotUse:
       return kCannotUseInput;
     case RestoreResult::kCannotWrite:
       return kCannotWrite;

@@ -1,21 +1,30 @@
 #pragma once
 
-#include <cstdio>
+#include <QByteArray>
+#include <QString>
 
 #include "core/reporter.h"
 
 namespace orvandel::cli {
 
-// Errors go to stderr after the program's name, notices to stdout, each on a
-// line of its own; nothing waits for anyone.
+// Errors go to standard error after the program's name, one line each.
+void PrintError(const QString& text);
+
+// Writes bytes to standard output as they are.
+void Print(const QByteArray& bytes);
+void PrintLine(const QString& text);
+
+// The command line's words for a failure: the path as the user can use it and
+// the system's reason.
+QString ConsoleText(const Failure& failure);
+
+// Errors and failures to standard error, notices to standard output; nothing
+// waits for anyone.
 class ConsoleReporter : public Reporter {
  public:
-  void Error(const QString& text) override {
-    std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
-  }
-  void Information(const QString& text) override {
-    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
-  }
+  void Error(const QString& text) override { PrintError(text); }
+  void Information(const QString& text) override { PrintLine(text); }
+  void Fail(const Failure& failure) override;
 };
 
 }  // namespace orvandel::cli

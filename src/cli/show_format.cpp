@@ -12,7 +12,15 @@ namespace {
 
 QString Word(ResearchField field) { return QString::fromLatin1(FieldWord(field)); }
 
-int LayoutBytes(const EditState& state) { return state.Layout24 ? 24 : 28; }
+QJsonValue LayoutBytes(const EditState& state) {
+  if (!state.LayoutKnown) return QJsonValue(QJsonValue::Null);
+  return state.Layout24 ? 24 : 28;
+}
+
+QString LayoutText(const EditState& state) {
+  if (!state.LayoutKnown) return "layout unknown: every check site tests land";
+  return QString::number(state.Layout24 ? 24 : 28) + "-byte layout";
+}
 
 bool Differs(const EffectSetting& a, const EffectSetting& b) {
   return a.Field != b.Field || a.Level != b.Level;
@@ -30,12 +38,11 @@ QByteArray ExportTitle(const QString& exeName) {
 }
 
 QByteArray FormatTable(const GameView& view) {
-  QString out = "Game executable: " + view.exePath + " (" +
-                QString::number(LayoutBytes(view.game)) + "-byte layout)\n";
+  QString out = "Game executable: " + view.exePath + " (" + LayoutText(view.game) + ")\n";
   if (view.backupPath.isEmpty()) {
     out += "Backup: none\n";
   } else if (!view.backup) {
-    out += "Backup: " + view.backupPath + " (not compared: not a supported game executable)\n";
+    out += "Backup: " + view.backupPath + " (not compared: " + view.backupProblem + ")\n";
   } else {
     out += "Backup: " + view.backupPath + "\n";
   }
@@ -85,7 +92,9 @@ QByteArray FormatJson(const GameView& view) {
   const QJsonObject root{
       {"game", view.exePath},
       {"layout", LayoutBytes(view.game)},
-      {"backup", view.backup ? QJsonValue(view.backupPath) : QJsonValue(QJsonValue::Null)},
+      {"backup", view.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null) : view.backupPath},
+      {"backupProblem", view.backup || view.backupPath.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                 : view.backupProblem},
       {"effects", effects}};
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

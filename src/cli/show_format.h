@@ -8,12 +8,13 @@
 
 namespace orvandel::cli {
 
-// A scanned game executable and, where one exists and scans, its backup.
+// A scanned game executable and, where one exists, its backup.
 struct GameView {
   QString exePath;  // absolute
   const EditState& game;
   QString backupPath;                 // absolute; empty when there is no backup file
-  const EditState* backup = nullptr;  // null when there is none that scans
+  const EditState* backup = nullptr;  // decoded at the game's sites; null unless a copy
+  QString backupProblem;              // why a backup file is not compared
 };
 
 // The settings key of an effect.
@@ -26,8 +27,9 @@ QByteArray ExportTitle(const QString& exeName);
 // in window order; with a backup, its field and level and a mark where they differ.
 QByteArray FormatTable(const GameView& view);
 
-// {"game", "layout", "backup", "effects": [{"key", "field", "level", "offset",
-// "original"?}]}, effects in window order.
+// {"game", "layout" (24, 28 or null when unknown), "backup" (path or null),
+// "backupProblem" (null, or why it is not compared), "effects": [{"key", "field", "level",
+// "offset", "original"?}]}, effects in window order.
 QByteArray FormatJson(const GameView& view);
 
 }  // namespace orvandel::cli

@@ -38,10 +38,16 @@ struct EditState {
   bool Filling = false;
   bool ScanFailed = false;
   bool Layout24 = false;
+  // A site's offset byte (or the backup's) told the layout; with every site
+  // on land nothing does, and naval, infra and trade cannot be written.
+  bool LayoutKnown = false;
   std::array<EffectSetting, kEffectCount> Effects{};
   // The game executable's bytes; QByteArray keeps a zero byte after the last one.
   QByteArray Image;
   std::int32_t ImageSize = 0;
+  // The bytes the encoder writes, as read: an apply checks the file on disk
+  // still holds them before it replaces it.
+  QByteArray SiteBytesAsRead;
 };
 
 }  // namespace orvandel

@@ -1,8 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <optional>
 
 namespace orvandel {
+
+// A failure that both programs report, each in its own words: the window with
+// its fixed texts, the command line with true paths and the system's reason.
+struct Failure {
+  enum class Kind {
+    kMissing,           // no such file (a folder does not count)
+    kCannotOpen,        // cannot be opened for reading
+    kNoMemory,          // no buffer for `size` bytes
+    kCannotRead,        // read or close failed, or the size is unknown
+    kShortRead,         // fewer bytes than the size
+    kCannotCreate,      // the replacement cannot be created
+    kCannotWrite,       // write, flush or replace failed
+    kShortWrite,        // fewer bytes written than given
+    kGameNotWritten,    // follows a write failure of the game executable
+    kTooSmall,          // game executable under 1,000,000 bytes; `size` holds its size
+    kNoCheckSites,      // the check sites were not found
+    kSettingsMissing,   // a settings file that does not exist; `path` as given
+    kBackupNotMade,     // the one-time backup could not be made
+    kLayoutUnknown,     // a naval, infra or trade field for an image whose layout nothing tells
+    kChangedMeanwhile,  // the game executable no longer holds the bytes read at start-up
+    kBackupNoCopy,      // `path` is no copy of the game `related`, for `reason`
+    kRestoreNoCopy,     // the same, met by a restore
+  };
+
+  Kind kind;
+  QString path;    // the file concerned, as opened; empty where the caller adds it
+  QString reason;  // the system's reason, where it gave one
+  qint64 size = 0;
+  QString related;  // the game executable a backup belongs to
+};
 
 // How core routines tell the user about failures and outcomes. The window shows
 // each call as a modal box and returns when the user has closed it.
@@ -11,6 +43,23 @@ class Reporter {
   virtual ~Reporter() = default;
   virtual void Error(const QString& text) = 0;
   virtual void Information(const QString& text) = 0;
+  // The window's wording by default; other front ends word failures their own way.
+  virtual void Fail(const Failure& failure);
 };
+
+// Keeps the first failure reported to it and shows nothing: for reads whose
+// failure the caller words in its own way.
+class FailureCatcher : public Reporter {
+ public:
+  void Error(const QString&) override {}
+  void Information(const QString&) override {}
+  void Fail(const Failure& failure) override {
+    if (!caught) caught = failure;
+  }
+  std::optional<Failure> caught;
+};
+
+// The window's text for a failure: its fixed wording, paths lower-cased.
+QString WindowText(const Failure& failure);
 
 }  // namespace orvandel

@@ -18,8 +18,6 @@
 namespace orvandel {
 namespace {
 
-QString Quoted(const QString& path) { return "\"" + path + "\""; }
-
 QString LowerAscii(QString text) {
   for (QChar& c : text) {
     if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
@@ -51,6 +49,16 @@ void KeepOwnerAndMode(const QString& path, int handle) {
     [[maybe_unused]] const int ignored = ::fchown(handle, static_cast<uid_t>(-1), old.st_gid);
   }
   ::fchmod(handle, old.st_mode & 07777);
+}
+
+// A backup takes the original's permission bits (never set-id bits, which
+// would lend another user's rights to this process's copy) and, where this
+// process may, its group.
+void KeepGroupAndPermissions(int from, int to) {
+  struct stat original {};
+  if (::fstat(from, &original) != 0) return;
+  [[maybe_unused]] const int ignored = ::fchown(to, static_cast<uid_t>(-1), original.st_gid);
+  ::fchmod(to, original.st_mode & 0777);
 }
 
 // Puts `from` in place as `to` only if nothing of that name exists by then.
@@ -93,36 +101,31 @@ bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter, FileFault fault) {
   const QString full = FullPath(name);
-  const QString shown = LowerAscii(full);
-  if (!IsExistingFile(full)) {
-    reporter.Error("File: " + Quoted(shown) + "does not exist!");
+  auto fail = [&](Failure::Kind kind, const QString& reason, qint64 size = 0) {
+    reporter.Fail({kind, full, reason, size});
     return std::nullopt;
+  };
+  if (!IsExistingFile(full)) {
+    return fail(Failure::Kind::kMissing,
+                QFileInfo(full).isDir() ? "Is a directory" : "No such file or directory");
   }
   QFile file(full);
   if (fault == FileFault::kOpenRead || !file.open(QIODevice::ReadOnly)) {
-    reporter.Error("Cannot open file: " + Quoted(shown) + " !");
-    return std::nullopt;
+    return fail(Failure::Kind::kCannotOpen, file.errorString());
   }
   const qint64 size = fault == FileFault::kSizeUnknown ? -1 : file.size();
-  if (size < 0) {
-    reporter.Error("Cannot read file: " + Quoted(shown) + " !");
-    return std::nullopt;
-  }
+  if (size < 0) return fail(Failure::Kind::kCannotRead, file.errorString());
   std::optional<QByteArray> buffer = Allocate(size, fault);
-  if (!buffer) {
-    reporter.Error("Cannot alocate " + QString::number(size) + " bytes !");
-    return std::nullopt;
-  }
+  if (!buffer) return fail(Failure::Kind::kNoMemory, "Cannot allocate memory", size);
   qint64 read = fault == FileFault::kReadError ? -1 : file.read(buffer->data(), size);
   if (fault == FileFault::kShortRead && read > 0) read -= 1;
   file.close();
   if (read < 0 || file.error() != QFileDevice::NoError) {
-    reporter.Error("Cannot read file: " + Quoted(shown) + " !");
-    return std::nullopt;
+    return fail(Failure::Kind::kCannotRead, file.errorString());
   }
   if (read != size) {
-    reporter.Error("Cannot read whole content of file: " + Quoted(shown) + " !");
-    return std::nullopt;
+    return fail(Failure::Kind::kShortRead,
+                QString("%1 of %2 bytes read; the file changed meanwhile").arg(read).arg(size));
   }
   return buffer;
 }
@@ -133,17 +136,50 @@ bool MayReplace(const QString& path) {
   return !target.exists() || (target.isFile() && target.permissions().testFlag(QFile::WriteOwner));
 }
 
+std::optional<Failure> ReplaceTrial(const QString& name) {
+  const QString full = FullPath(name);
+  const QFileInfo target(full);
+  const auto cannot = [&](const QString& reason) {
+    return Failure{Failure::Kind::kCannotCreate, full, reason};
+  };
+  if (!MayReplace(full)) {
+    return cannot(target.isFile() ? "Permission denied (the file is read-only)" : "Is a directory");
+  }
+  // The replacement is made beside the file a link points to, as QSaveFile does.
+  const QString written = target.isSymLink() ? target.canonicalFilePath() : full;
+  const QString folder = QFileInfo(written.isEmpty() ? full : written).absolutePath();
+  struct stat file {};
+  struct stat dir {};
+  const uid_t me = ::geteuid();
+  if (target.exists() && ::stat(QFile::encodeName(written).constData(), &file) == 0 &&
+      ::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+      me != 0 && me != file.st_uid && me != dir.st_uid) {
+    return cannot("Operation not permitted (a sticky folder, and the file is another user's)");
+  }
+  QTemporaryFile trial(folder + "/." + QFileInfo(written).fileName() + ".XXXXXX");
+  if (!trial.open()) return cannot(trial.errorString());
+  return std::nullopt;
+}
+
 bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,
                     FileFault fault) {
   const QString full = FullPath(name);
-  const QString shown = LowerAscii(full);
   const QFileInfo target(full);
+  auto fail = [&](Failure::Kind kind, const QString& reason) {
+    reporter.Fail({kind, full, reason});
+    return false;
+  };
 
   QSaveFile file(full);
   file.setDirectWriteFallback(false);
-  if (!MayReplace(full) || fault == FileFault::kCreate || !file.open(QIODevice::WriteOnly)) {
-    reporter.Error("Cannot create file " + Quoted(shown) + " on disk !");
-    return false;
+  if (!MayReplace(full)) {
+    return fail(Failure::Kind::kCannotCreate,
+                target.isFile() ? "Permission denied (the file is read-only)" : "Is a directory");
+  }
+  // Unbuffered: a full disk or a size limit must fail the write itself, not a
+  // flush that nothing would check before the replace.
+  if (fault == FileFault::kCreate || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    return fail(Failure::Kind::kCannotCreate, file.errorString());
   }
 
   const qint64 count = bytes.size();
@@ -155,21 +191,28 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
     written = file.write(bytes.data(), count);
   }
   if (written < 0) {
+    const QString reason = file.errorString();
     file.cancelWriting();
-    reporter.Error("Cannot write file: " + Quoted(shown) + " !");
-    return false;
+    return fail(Failure::Kind::kCannotWrite, reason);
   }
   if (written != count) {
+    const QString reason = file.error() != QFileDevice::NoError
+                               ? file.errorString()
+                               : QString("%1 of %2 bytes written").arg(written).arg(count);
     file.cancelWriting();
-    reporter.Error("Cannot write whole content of file: " + Quoted(shown) + " !");
-    return false;
+    return fail(Failure::Kind::kShortWrite, reason);
+  }
+  if (!file.flush()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return fail(Failure::Kind::kCannotWrite, reason);
   }
   // After the bytes reach the file: writing them would clear set-id bits again.
-  if (target.exists() && file.flush()) KeepOwnerAndMode(full, file.handle());
+  if (target.exists()) KeepOwnerAndMode(full, file.handle());
   if (fault == FileFault::kReplace) file.cancelWriting();
   if (!file.commit()) {
-    reporter.Error("Cannot write file: " + Quoted(shown) + " !");
-    return false;
+    return fail(Failure::Kind::kCannotWrite,
+                file.error() != QFileDevice::NoError ? file.errorString() : "cannot replace it");
   }
   return true;
 }
@@ -193,7 +236,7 @@ bool CopyFileWithoutReplacing(const QString& from, const QString& to, FileFault 
   // A copy shorter than the source would be a broken backup that is never replaced.
   if (fault == FileFault::kBackupCopy || copied != source.size()) return false;
   if (!copy.flush() || ::fsync(copy.handle()) != 0) return false;
-  ::fchmod(copy.handle(), 0644);
+  KeepGroupAndPermissions(source.handle(), copy.handle());
   if (LinkWithoutReplacing(copy.fileName(), to)) return true;
   // Another process made the copy first, before any write of its own, so it
   // holds the untouched original too; anything else of that name is no backup.

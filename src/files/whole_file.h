@@ -33,6 +33,11 @@ std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
 // owner write permission, also for root) or anything that is not a file.
 bool MayReplace(const QString& path);
 
+// Finds out, for real and changing nothing, whether WriteImageFile could
+// replace `name`: its replacement can be created beside the file it names.
+// Gives the failure WriteImageFile would report, or nothing when it could.
+std::optional<Failure> ReplaceTrial(const QString& name);
+
 // Replaces a file's content with `bytes` in one step: on any failure the old
 // file stays as it was. Shows exactly one error message on failure.
 bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,

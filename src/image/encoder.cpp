@@ -28,6 +28,14 @@ void EncodeEffect(EditState& state, int effectIndex) {
   state.Image[effect.SitePos + 12] = static_cast<char>(effect.Level & 0xFF);
 }
 
+bool WritesUnknownLayout(const EditState& state) {
+  if (state.LayoutKnown) return false;
+  for (const EffectSetting& effect : state.Effects) {
+    if (effect.Field == kNaval || effect.Field == kInfra || effect.Field == kTrade) return true;
+  }
+  return false;
+}
+
 void EncodeSettings(EditState& state) {
   for (const int k : EffectCatalogue::WindowOrder()) EncodeEffect(state, k);
 }

@@ -45,8 +45,12 @@ void DecodeSite(EditState& state, int k, std::int32_t p) {
 
 }  // namespace
 
+bool IsWithinImage(const EditState& state, std::int32_t p) {
+  return p >= 0 && static_cast<qsizetype>(p) + kSiteLength <= state.ImageSize;
+}
+
 bool IsCheckSiteAt(const EditState& state, std::int32_t p) {
-  if (p < 0 || static_cast<qsizetype>(p) + kSiteLength > state.ImageSize) return false;
+  if (!IsWithinImage(state, p)) return false;
   for (const TestedByte& t : kPattern) {
     if (ByteAt(state, p + t.offset) != t.value) return false;
   }
@@ -65,27 +69,37 @@ bool ScanCheckSites(EditState& state, Reporter& reporter) {
     }
   }
   if (!first) {
-    reporter.Error(kScanFailedMessage);
+    reporter.Fail({Failure::Kind::kNoCheckSites, {}, {}});
     return false;
   }
 
-  std::optional<bool> layoutFromOtherBytes;
-  bool sawNavalByte = false;
   std::int32_t position = *first;
   for (int k = 0; k < kEffectCount; ++k) {
     if (k > 0) {
       position = FindNextSite(state, position, reporter);
       if (position == 0) return false;
     }
+    state.Effects[k].SitePos = position;
+  }
+  DecodeSites(state);
+  return true;
+}
+
+void DecodeSites(EditState& state) {
+  std::optional<bool> layoutFromOtherBytes;
+  bool sawNavalByte = false;
+  for (int k = 0; k < kEffectCount; ++k) {
+    const std::int32_t position = state.Effects[k].SitePos;
+    if (!IsWithinImage(state, position)) continue;
     const std::uint8_t offsetByte = ByteAt(state, position + 3);
     sawNavalByte = sawNavalByte || offsetByte == 0x24 || offsetByte == 0x28;
     if (const auto layout = LayoutOfNonNavalByte(offsetByte)) layoutFromOtherBytes = layout;
     DecodeSite(state, k, position);
   }
   // Naval bytes decide; without one, the infra and trade bytes tell the layout
-  // just as well, so that an apply keeps the layout the image uses.
+  // just as well. A game whose sites all test land tells nothing.
   if (!sawNavalByte && layoutFromOtherBytes) state.Layout24 = *layoutFromOtherBytes;
-  return true;
+  state.LayoutKnown = sawNavalByte || layoutFromOtherBytes.has_value();
 }
 
 std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporter) {
@@ -93,7 +107,7 @@ std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporte
   for (std::int32_t q = prev + kNextSiteMinGap; q <= prev + kNextSiteMaxGap; ++q) {
     if (IsCheckSiteAt(state, q)) return q;
   }
-  reporter.Error(kScanFailedMessage);
+  reporter.Fail({Failure::Kind::kNoCheckSites, {}, {}});
   state.ScanFailed = true;
   return 0;
 }

@@ -17,8 +17,8 @@ inline constexpr std::int32_t kNextSiteMaxGap = 100;
 // Bytes of a check site, from its position to its level byte.
 inline constexpr std::int32_t kSiteLength = 13;
 
-inline constexpr char kScanFailedMessage[] =
-    "EU2.exe does not match (only version 1.05 or later is supported)";
+// True when a whole check site at p lies within the image.
+bool IsWithinImage(const EditState& state, std::int32_t p);
 
 // True when the nine tested bytes of a check site stand at position p.
 bool IsCheckSiteAt(const EditState& state, std::int32_t p);
@@ -26,6 +26,11 @@ bool IsCheckSiteAt(const EditState& state, std::int32_t p);
 // Finds and decodes the 26 check sites into Effects and sets Layout24.
 // On failure shows one error message and returns false.
 bool ScanCheckSites(EditState& state, Reporter& reporter);
+
+// Decodes every effect's field and level from the site at its SitePos and
+// sets the layout: the last naval byte decides; without one, the infra and
+// trade bytes; LayoutKnown is false when no site tells.
+void DecodeSites(EditState& state);
 
 // Position of the site 10 to 100 bytes after prev, or 0 after one message.
 std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporter);

@@ -19,7 +19,7 @@ QByteArrayView TrimControls(QByteArrayView text) {
 std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter,
                                            FileFault fault) {
   if (!IsExistingFile(path)) {
-    reporter.Error("File " + path + " not found");
+    reporter.Fail({Failure::Kind::kSettingsMissing, path, "No such file or directory"});
     return std::nullopt;
   }
   return ReadWholeFile(path, reporter, fault);

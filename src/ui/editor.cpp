@@ -126,7 +126,9 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() { close(); }
 
 void TForm1::Button5Click() {
-  if (ApplySettings(state_, firstArgument_, reporter_)) close();
+  if (!ApplySettings(state_, reporter_)) return;
+  reporter_.Information("EU2.exe modified succesfuly!");
+  close();
 }
 
 }  // namespace orvandel

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/game_image.h"
 #include "files/whole_file.h"
 #include "image/encoder.h"
 #include "image/scanner.h"
@@ -32,7 +33,7 @@ class PatchWriterTest : public ::testing::Test {
     state.ExeDir = dir.path();
     state.Image = original;
     state.ImageSize = static_cast<std::int32_t>(original.size());
-    ASSERT_TRUE(ScanCheckSites(state, recorder));
+    ASSERT_TRUE(CheckAndScan(state, recorder));
   }
   QByteArray OnDisk(const QString& fileName = "EU2.exe") const {
     return ReadFile(dir.path() + "/" + fileName);
@@ -51,10 +52,9 @@ class PatchWriterTest : public ::testing::Test {
 TEST_F(PatchWriterTest, ApplyingTheDecodedSettingsReproducesTheFile) {
   for (const bool layout24 : {false, true}) {
     Load(testing::RealisticPlan(layout24));
-    ASSERT_TRUE(ApplySettings(state, "", recorder));
+    ASSERT_TRUE(ApplySettings(state, recorder));
     EXPECT_EQ(OnDisk(), original);
-    EXPECT_EQ(recorder.messages, QStringList{"Information: EU2.exe modified succesfuly!"});
-    recorder.messages.clear();
+    EXPECT_TRUE(recorder.messages.isEmpty());
   }
 }
 
@@ -64,7 +64,7 @@ TEST_F(PatchWriterTest, OnlyThe78SiteBytesChange) {
     e.Field = (e.Field + 1) % 4;
     e.Level += 1;
   }
-  ASSERT_TRUE(ApplySettings(state, "", recorder));
+  ASSERT_TRUE(ApplySettings(state, recorder));
   const QByteArray written = OnDisk();
   ASSERT_EQ(written.size(), original.size());
   int changed = 0;
@@ -125,7 +125,7 @@ TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
     plan.sites[1].offset = testing::OffsetByte(kTrade, layout24);
     Load(plan);
     state.Effects[2].Field = kNaval;
-    ASSERT_TRUE(ApplySettings(state, "-s", recorder));
+    ASSERT_TRUE(ApplySettings(state, recorder));
     const QByteArray written = OnDisk();
     EXPECT_EQ(SiteByte(written, 0, 3), testing::OffsetByte(kInfra, layout24));
     EXPECT_EQ(SiteByte(written, 1, 6), testing::OffsetByte(kTrade, layout24));
@@ -133,30 +133,17 @@ TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
   }
 }
 
-TEST_F(PatchWriterTest, SuccessMessageIsLeftOutOnlyForExactlyDashS) {
-  const struct {
-    QString firstArgument;
-    bool message;
-  } cases[] = {{"-s", false}, {"-S", true}, {"/s", true}, {"-s ", true}, {"", true}};
-  for (const auto& c : cases) {
-    Load(ImagePlan{});
-    Recorder r;
-    EXPECT_TRUE(ApplySettings(state, c.firstArgument, r));
-    EXPECT_EQ(r.messages.size(), c.message ? 1 : 0) << c.firstArgument.toStdString();
-  }
-}
-
 TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) {
   Load(ImagePlan{});
   state.Effects[0].Level = 7;
   const QString p = LowerCasedFullPath(dir.path() + "/EU2.exe");
-  ASSERT_FALSE(ApplySettings(state, "-s", recorder, FileFault::kWriteError));
+  ASSERT_FALSE(ApplySettings(state, recorder, FileFault::kWriteError));
   EXPECT_EQ(recorder.messages, QStringList({"Error: Cannot write file: \"" + p + "\" !",
                                             "Error: EU2.exe write error!"}));
   EXPECT_EQ(OnDisk(), original);
 
   const QByteArray encoded = state.Image;
-  ASSERT_TRUE(ApplySettings(state, "-s", recorder));
+  ASSERT_TRUE(ApplySettings(state, recorder));
   EXPECT_EQ(OnDisk(), encoded);
   EXPECT_EQ(SiteByte(OnDisk(), 0, 12), 7);
 }
@@ -164,7 +151,7 @@ TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) 
 TEST_F(PatchWriterTest, WritesTheGameExecutableWhateverTheCaseOfItsName) {
   Load(ImagePlan{}, "eu2.EXE");
   state.Effects[0].Level = 9;
-  ASSERT_TRUE(ApplySettings(state, "", recorder));
+  ASSERT_TRUE(ApplySettings(state, recorder));
   EXPECT_EQ(SiteByte(OnDisk("eu2.EXE"), 0, 12), 9);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"eu2.EXE"});
 }

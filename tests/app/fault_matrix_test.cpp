@@ -221,7 +221,7 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
         EXPECT_FALSE(RunStartUp(state, dir.path(), recorder, startUpFault));
         break;
       case Step::kApply:
-        EXPECT_FALSE(ApplySettings(state, "", recorder, c.fault));
+        EXPECT_FALSE(ApplySettings(state, recorder, c.fault));
         break;
       case Step::kLoad:
         LoadSettings(state, Path("my.ksr"), recorder, c.fault);

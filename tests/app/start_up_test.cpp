@@ -81,7 +81,8 @@ TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
       {"missing", std::nullopt,
        "Error: File: \"" + LowerCasedFullPath(Path("eu2.exe")) + "\"does not exist!"},
       {"too small", BuildImage(tooSmall), "Error: EU2.exe does not match!"},
-      {"no sites", BuildImage(noSites), QString("Error: ") + kScanFailedMessage},
+      {"no sites", BuildImage(noSites),
+       QString("Error: ") + "EU2.exe does not match (only version 1.05 or later is supported)"},
   };
   for (const auto& c : cases) {
     QFile::remove(Path("EU2.exe"));

@@ -145,25 +145,27 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
   ASSERT_TRUE(QDir(other.path()).mkpath("foreign"));
   ASSERT_TRUE(WriteFile(other.path() + "/foreign/EU2.exe", QByteArray(1'000'000, 'x')));
   ASSERT_TRUE(QDir(other.path()).mkpath("empty"));
-  const QString lowered = QString(other.path()).toLower();
   const QString settings = WriteSettings("T\r\nAllowMerchants;land;1\r\n");
   const struct {
     QStringList arguments;
     QString error;
   } cases[] = {
       {{"show", "-g", other.path() + "/empty"},
-       "orvandel-cli: File: \"" + lowered + "/empty/eu2.exe\"does not exist!\n"},
+       "orvandel-cli: cannot read " + other.path() + "/empty/EU2.exe: No such file or directory\n"},
       {{"export", "-g", other.path() + "/small"},
-       "orvandel-cli: " + other.path() + "/small/EU2.exe: EU2.exe does not match!\n"},
+       "orvandel-cli: " + other.path() +
+           "/small/EU2.exe is no supported game executable: 999999 bytes, at least 1000000 "
+           "expected\n"},
       {{"apply", "-g", other.path() + "/foreign", settings},
        "orvandel-cli: " + other.path() +
-           "/foreign/EU2.exe: EU2.exe does not match (only version 1.05 or later is "
-           "supported)\n"},
-      {{"apply", "missing.ksr"}, "orvandel-cli: File missing.ksr not found\n"},
-      {{"check", "missing.ksr"}, "orvandel-cli: File missing.ksr not found\n"},
+           "/foreign/EU2.exe is no supported game executable: its check sites were not found "
+           "(version 1.05 or later is needed)\n"},
+      {{"apply", "missing.ksr"},
+       "orvandel-cli: cannot read missing.ksr: No such file or directory\n"},
+      {{"check", "missing.ksr"},
+       "orvandel-cli: cannot read missing.ksr: No such file or directory\n"},
       {{"restore"},
-       "orvandel-cli: File: \"" + QString(game.path()).toLower() +
-           "/eu2.backup.exe\"does not exist!\n"},
+       "orvandel-cli: cannot read " + game.path() + "/EU2.backup.exe: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -222,10 +224,14 @@ TEST_F(CliTest, ShowJsonGivesEveryEffectWithItsOffsetAndTheBackupsSetting) {
   EXPECT_EQ(effects[18].toObject()["field"].toString(), "land");
   EXPECT_EQ(effects[0].toObject()["field"].toString(), "trade");
 
-  // A backup counts only when it scans; then every effect has its original.
+  // A backup is compared only when it is a copy of this game; then every
+  // effect has its original.
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), "not a game"));
   r = Run({"show", "--format", "json"});
-  EXPECT_TRUE(QJsonDocument::fromJson(r.out).object()["backup"].isNull());
+  root = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(root["backup"].toString(), Path("EU2.backup.exe"));
+  EXPECT_EQ(root["backupProblem"].toString(), "no copy of this game: the sizes differ");
+  EXPECT_FALSE(root["effects"].toArray()[0].toObject().contains("original"));
   ASSERT_TRUE(
       WriteFile(Path("EU2.backup.exe"), BuildImage(WithSite(plan, kMerchants, kNaval, 44))));
   r = Run({"show", "--format", "json", "-g", Path("EU2.exe")});
@@ -266,9 +272,8 @@ TEST_F(CliTest, ExportWritesASettingsFileThatLoadsBackTheExactSettings) {
   ASSERT_TRUE(QDir(game.path()).mkdir("folder.ksr"));
   const Result refused = Run({"export", "-o", Path("folder.ksr")});
   EXPECT_EQ(refused.status, 4);
-  EXPECT_EQ(
-      QString::fromLocal8Bit(refused.err),
-      "orvandel-cli: Cannot create file \"" + Path("folder.ksr").toLower() + "\" on disk !\n");
+  EXPECT_EQ(QString::fromLocal8Bit(refused.err),
+            "orvandel-cli: cannot write " + Path("folder.ksr") + ": Is a directory\n");
 }
 
 TEST_F(CliTest, ApplyChangesOnlyTheNamedEffectsAfterTheBackup) {
@@ -325,9 +330,8 @@ TEST_F(CliTest, ApplyThatCannotWriteExitsWithFourAndLeavesTheGameAsItWas) {
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::ReadGroup));
   const Result r = Run({"apply", settings});
   EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(QString::fromLocal8Bit(r.err),
-            "orvandel-cli: Cannot create file \"" + Path("EU2.exe").toLower() +
-                "\" on disk !\norvandel-cli: EU2.exe write error!\n");
+  EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: cannot write " + Path("EU2.exe") +
+                                               ": Permission denied (the file is read-only)\n");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
 
@@ -336,8 +340,9 @@ TEST_F(CliTest, ApplyThatCannotWriteExitsWithFourAndLeavesTheGameAsItWas) {
   ASSERT_TRUE(QDir(game.path()).mkdir("EU2.backup.exe"));
   const Result noBackup = Run({"apply", settings});
   EXPECT_EQ(noBackup.status, 4);
-  EXPECT_EQ(QString::fromLocal8Bit(noBackup.err), "orvandel-cli: Cannot create backup file: \"" +
-                                                      Path("EU2.backup.exe").toLower() + "\" !\n");
+  EXPECT_EQ(
+      QString::fromLocal8Bit(noBackup.err),
+      "orvandel-cli: cannot make the backup " + Path("EU2.backup.exe") + "; nothing written\n");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 
@@ -420,7 +425,8 @@ TEST_F(CliTest, RestorePutsTheBackupBackOnceAndKeepsIt) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(QString::fromLocal8Bit(r.err),
             "orvandel-cli: " + Path("EU2.backup.exe") +
-                ": EU2.exe does not match (only version 1.05 or later is supported)\n");
+                " is no supported game executable: its check sites were not found (version 1.05 "
+                "or later is needed)\n");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 

@@ -13,7 +13,8 @@ using testing::ImagePlan;
 using testing::Recorder;
 using testing::SitePosition;
 
-const QString kScanFailed = QString("Error: ") + kScanFailedMessage;
+const QString kScanFailed =
+    QString("Error: ") + "EU2.exe does not match (only version 1.05 or later is supported)";
 
 EditState StateFor(const ImagePlan& plan) {
   EditState state;

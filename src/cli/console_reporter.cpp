@@ -1,0 +1,63 @@
+#include "cli/console_reporter.h"
+
+#include <cstdio>
+
+namespace orvandel::cli {
+
+void PrintError(const QString& text) {
+  std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+void Print(const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, bytes.size(), stdout); }
+
+void PrintLine(const QString& text) { Print((text + "\n").toLocal8Bit()); }
+
+QString ConsoleText(const Failure& failure) {
+  using Kind = Failure::Kind;
+  const QString& path = failure.path;
+  const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
+  switch (failure.kind) {
+    case Kind::kMissing:
+    case Kind::kCannotOpen:
+    case Kind::kCannotRead:
+    case Kind::kShortRead:
+    case Kind::kSettingsMissing:
+      return "cannot read " + path + because;
+    case Kind::kNoMemory:
+      return "cannot read " + path + ": not enough memory for its " +
+             QString::number(failure.size) + " bytes";
+    case Kind::kCannotCreate:
+    case Kind::kCannotWrite:
+    case Kind::kShortWrite:
+      return "cannot write " + path + because;
+    case Kind::kGameNotWritten:
+      return path + " is unchanged";
+    case Kind::kTooSmall:
+      return path + " is no supported game executable: " + QString::number(failure.size) +
+             " bytes, at least 1000000 expected";
+    case Kind::kNoCheckSites:
+      return path +
+             " is no supported game executable: its check sites were not found (version 1.05 "
+             "or later is needed)";
+    case Kind::kBackupNotMade:
+      return "cannot make the backup " + path + because + "; nothing written";
+    case Kind::kLayoutUnknown:
+      return path +
+             ": every check site tests land, so neither the game executable nor a backup that "
+             "is a copy of it tells its field-offset layout; only land can be written; nothing "
+             "written";
+    case Kind::kChangedMeanwhile:
+      return path + " was changed by another program meanwhile; nothing written";
+    case Kind::kBackupNoCopy:
+      return failure.path + " is no copy of " + failure.related + " (" + failure.reason +
+             "); nothing written. Move it away, and apply makes a new backup first";
+    case Kind::kRestoreNoCopy:
+      return "not restored: " + failure.path + " is no copy of " + failure.related + " (" +
+             failure.reason + "), perhaps of another version of the game; nothing written";
+  }
+  return {};
+}
+
+void ConsoleReporter::Fail(const Failure& failure) { PrintError(ConsoleText(failure)); }
+
+}  // namespace orvandel::cli

@@ -1,0 +1,66 @@
+#include "core/reporter.h"
+
+#include "core/game_names.h"
+
+namespace orvandel {
+namespace {
+
+// Messages show paths with only A..Z lower-cased.
+QString Shown(QString path) {
+  for (QChar& c : path) {
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  }
+  return "\"" + path + "\"";
+}
+
+}  // namespace
+
+void Reporter::Fail(const Failure& failure) { Error(WindowText(failure)); }
+
+QString WindowText(const Failure& failure) {
+  using Kind = Failure::Kind;
+  const QString& path = failure.path;
+  switch (failure.kind) {
+    case Kind::kMissing:
+      return "File: " + Shown(path) + "does not exist!";
+    case Kind::kCannotOpen:
+      return "Cannot open file: " + Shown(path) + " !";
+    case Kind::kNoMemory:
+      return "Cannot alocate " + QString::number(failure.size) + " bytes !";
+    case Kind::kCannotRead:
+      return "Cannot read file: " + Shown(path) + " !";
+    case Kind::kShortRead:
+      return "Cannot read whole content of file: " + Shown(path) + " !";
+    case Kind::kCannotCreate:
+      return "Cannot create file " + Shown(path) + " on disk !";
+    case Kind::kCannotWrite:
+      return "Cannot write file: " + Shown(path) + " !";
+    case Kind::kShortWrite:
+      return "Cannot write whole content of file: " + Shown(path) + " !";
+    case Kind::kGameNotWritten:
+      return QString(kGameExe) + " write error!";
+    case Kind::kTooSmall:
+      return QString(kGameExe) + " does not match!";
+    case Kind::kNoCheckSites:
+      return QString(kGameExe) + " does not match (only version 1.05 or later is supported)";
+    case Kind::kSettingsMissing:
+      return "File " + path + " not found";
+    case Kind::kBackupNotMade:
+      return "Cannot create backup file: " + Shown(path) + " !";
+    case Kind::kLayoutUnknown:
+      return QString(kGameExe) +
+             " does not show which field-offset layout it uses: every check site tests "
+             "land. Only land can be written safely, so nothing was written.";
+    case Kind::kBackupNoCopy:
+    case Kind::kRestoreNoCopy:
+      return "File " + Shown(path) + " is no copy of " + Shown(failure.related) + ": " +
+             failure.reason;
+    case Kind::kChangedMeanwhile:
+      return QString(kGameExe) +
+             " was changed by another program after this one read it, so nothing was "
+             "written. Start the program again to see the new settings.";
+  }
+  return {};
+}
+
+}  // namespace orvandel

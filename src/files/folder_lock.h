@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace orvandel {
+
+// An advisory lock on a folder, held from construction to destruction, that
+// serialises every read-change-replace of the files in it between processes.
+// Waits for a lock another process holds. Where the folder cannot be locked
+// (it cannot be opened, or its file system has no locks), nothing is held.
+class FolderLock {
+ public:
+  explicit FolderLock(const QString& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool Held() const { return handle_ >= 0; }
+
+ private:
+  int handle_ = -1;
+};
+
+}  // namespace orvandel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include "core/edit_state.h"
+
+namespace orvandel {
+
+// The bytes the encoder writes (+3, +6 and +12 of each effect's site), in
+// effect order, as they stand in `image`; the sites are state's.
+QByteArray SiteBytes(const EditState& state, QByteArrayView image);
+
+// How many bytes of `other` differ from state.Image outside the bytes the
+// encoder writes at state's sites; -1 when the sizes differ.
+qint64 DifferencesOutsideSites(const EditState& state, QByteArrayView other);
+
+// Another image of the same game (its backup, say) decoded at state's sites:
+// fields, levels and, where its offset bytes tell, the layout.
+EditState DecodeAtSites(const EditState& state, QByteArrayView other);
+
+}  // namespace orvandel

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "app/game_image.h"
 #include "files/whole_file.h"
@@ -154,6 +155,61 @@ TEST_F(PatchWriterTest, WritesTheGameExecutableWhateverTheCaseOfItsName) {
   ASSERT_TRUE(ApplySettings(state, recorder));
   EXPECT_EQ(SiteByte(OnDisk("eu2.EXE"), 0, 12), 9);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"eu2.EXE"});
+}
+
+// With every site on land nothing tells the layout: a naval, infra or trade
+// offset byte would be a guess, so nothing is written; land still goes through.
+TEST_F(PatchWriterTest, AnUnknownLayoutTakesLandOnly) {
+  Load(ImagePlan{});
+  ASSERT_FALSE(state.LayoutKnown);
+  for (const ResearchField field : {kNaval, kInfra, kTrade}) {
+    state.Effects[3].Field = field;
+    Recorder shown;
+    EXPECT_FALSE(ApplySettings(state, shown));
+    EXPECT_EQ(shown.messages,
+              QStringList{"Error: EU2.exe does not show which field-offset layout it uses: every "
+                          "check site tests land. Only land can be written safely, so nothing "
+                          "was written."});
+    EXPECT_EQ(OnDisk(), original);
+  }
+  state.Effects[3] = {kLand, 9, state.Effects[3].SitePos};
+  ASSERT_TRUE(ApplySettings(state, recorder));
+  EXPECT_EQ(SiteByte(OnDisk(), 3, 12), 9);
+}
+
+// The window holds its image from start-up on; whatever changed the file
+// since (another program's apply, a game update) must not be undone.
+TEST_F(PatchWriterTest, AFileChangedSinceStartUpIsNotReplaced) {
+  const std::int32_t site = SitePosition(ImagePlan{}, 2);
+  const struct {
+    const char* name;
+    std::function<void(QByteArray&)> change;  // nullptr: the file is gone
+  } cases[] = {
+      {"a byte outside the sites", [](QByteArray& b) { b[100] = 'x'; }},
+      {"a level byte", [site](QByteArray& b) { b[site + 12] = 44; }},
+      {"a longer file", [](QByteArray& b) { b += 'x'; }},
+      {"removed", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(ImagePlan{});
+    QByteArray changed = original;
+    if (c.change) {
+      c.change(changed);
+      ASSERT_TRUE(WriteFile(dir.path() + "/EU2.exe", changed));
+    } else {
+      ASSERT_TRUE(QFile::remove(dir.path() + "/EU2.exe"));
+    }
+    state.Effects[0].Level = 7;
+    Recorder shown;
+    EXPECT_FALSE(ApplySettings(state, shown));
+    EXPECT_EQ(shown.messages,
+              QStringList{"Error: EU2.exe was changed by another program after this one read it, "
+                          "so nothing was written. Start the program again to see the new "
+                          "settings."});
+    EXPECT_EQ(QFile::exists(dir.path() + "/EU2.exe"), c.change != nullptr);
+    if (c.change) EXPECT_EQ(OnDisk(), changed);
+  }
 }
 
 }  // namespace

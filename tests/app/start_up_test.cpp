@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "files/whole_file.h"
 #include "image/scanner.h"
@@ -148,6 +149,46 @@ TEST_F(StartUpTest, ReadFailuresOfTheGameExecutableEndTheProgram) {
   EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot read whole content of file: \"" +
                                            LowerCasedFullPath(Path("EU2.exe")) + "\" !"});
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+}
+
+}  // namespace
+}  // namespace orvandel
+
+namespace orvandel {
+namespace {
+
+// A game whose sites all test land tells no layout; its backup may, when it is
+// a copy of this game.
+TEST_F(StartUpTest, AnAllLandGameTakesItsLayoutFromABackupThatIsACopy) {
+  ImagePlan original;
+  original.sites[4].offset = testing::OffsetByte(kNaval, true);
+  ImagePlan allLand = original;
+  allLand.sites[4].offset = testing::OffsetByte(kLand, true);
+  ImagePlan otherVersion = original;
+  otherVersion.size += 1;
+
+  const struct {
+    const char* name;
+    std::optional<QByteArray> backup;
+    bool known;
+  } cases[] = {
+      {"no backup", std::nullopt, false},
+      {"a copy", BuildImage(original), true},
+      {"another version", BuildImage(otherVersion), false},
+      {"an empty file", QByteArray(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(WriteFile(folder.path() + "/EU2.exe", BuildImage(allLand)));
+    if (c.backup) ASSERT_TRUE(WriteFile(folder.path() + "/EU2.backup.exe", *c.backup));
+    EditState game;
+    Recorder shown;
+    ASSERT_TRUE(RunStartUp(game, folder.path(), shown));
+    EXPECT_EQ(game.LayoutKnown, c.known);
+    if (c.known) EXPECT_TRUE(game.Layout24);
+    EXPECT_EQ(shown.messages.size(), c.backup ? 0 : 1);  // only the first run's notice
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/site_bytes.h"
 #include "image_builder.h"
 #include "recorder.h"
 
@@ -157,16 +158,18 @@ TEST(Scanner, FieldsAndLayoutFromOffsetBytes) {
     std::vector<std::uint8_t> offsets;
     std::vector<ResearchField> fields;
     bool layout24;
+    bool known;
   } cases[] = {
-      {{0x24}, {kNaval}, true},
-      {{0x28}, {kNaval}, false},
-      {{0x24, 0x28}, {kNaval, kNaval}, false},  // the later naval byte decides
-      {{0x28, 0x24}, {kNaval, kNaval}, true},
-      {{0x28, 0x3C, 0x54}, {kNaval, kInfra, kTrade}, false},  // naval outranks infra/trade
-      {{0x3C}, {kInfra}, true},  // without a naval byte, infra and trade tell
-      {{0x54, 0x44}, {kTrade, kInfra}, false},
-      {{0x44, 0x60, 0x54}, {kInfra, kTrade, kTrade}, true},
-      {{0x30, 0x0C, 0x00, 0xFF}, {kLand, kLand, kLand, kLand}, false},
+      {{0x24}, {kNaval}, true, true},
+      {{0x28}, {kNaval}, false, true},
+      {{0x24, 0x28}, {kNaval, kNaval}, false, true},  // the later naval byte decides
+      {{0x28, 0x24}, {kNaval, kNaval}, true, true},
+      {{0x28, 0x3C, 0x54}, {kNaval, kInfra, kTrade}, false, true},  // naval outranks the rest
+      {{0x3C}, {kInfra}, true, true},  // without a naval byte, infra and trade tell
+      {{0x54, 0x44}, {kTrade, kInfra}, false, true},
+      {{0x44, 0x60, 0x54}, {kInfra, kTrade, kTrade}, true, true},
+      // Land, and bytes outside the seven, tell nothing.
+      {{0x30, 0x0C, 0x00, 0xFF}, {kLand, kLand, kLand, kLand}, false, false},
   };
   for (const auto& c : cases) {
     ImagePlan plan;
@@ -175,7 +178,37 @@ TEST(Scanner, FieldsAndLayoutFromOffsetBytes) {
     ASSERT_TRUE(r.ok);
     for (size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(r.state.Effects[i].Field, c.fields[i]);
     EXPECT_EQ(r.state.Layout24, c.layout24) << ::testing::PrintToString(c.offsets);
+    EXPECT_EQ(r.state.LayoutKnown, c.known) << ::testing::PrintToString(c.offsets);
   }
+}
+
+// Another image is a copy of the game when it differs from it only in the
+// bytes an apply writes; decoded at the game's sites it tells what it holds.
+TEST(SiteBytes, DifferencesAreCountedOutsideTheWrittenBytesOnly) {
+  ImagePlan plan;
+  const ScanResult game = Scan(plan);
+  ASSERT_TRUE(game.ok);
+  const QByteArray image = game.state.Image;
+  const std::int32_t site = SitePosition(plan, 5);
+
+  QByteArray patched = image;
+  for (const int offset : {3, 6, 12}) patched[site + offset] = 0x24;
+  EXPECT_EQ(DifferencesOutsideSites(game.state, patched), 0);
+  const EditState decoded = DecodeAtSites(game.state, patched);
+  EXPECT_EQ(decoded.Effects[5].Field, kNaval);
+  EXPECT_EQ(decoded.Effects[5].Level, 0x24);
+  EXPECT_TRUE(decoded.LayoutKnown && decoded.Layout24);
+  EXPECT_EQ(SiteBytes(game.state, patched).size(), 78);
+  EXPECT_NE(SiteBytes(game.state, patched), SiteBytes(game.state, image));
+
+  QByteArray other = patched;
+  for (const std::int32_t p :
+       {0, site + 2, site + 4, site + 11, site + 13, static_cast<std::int32_t>(image.size()) - 1}) {
+    other[p] = static_cast<char>(~other[p]);
+  }
+  EXPECT_EQ(DifferencesOutsideSites(game.state, other), 6);
+  EXPECT_EQ(DifferencesOutsideSites(game.state, image.left(image.size() - 1)), -1);
+  EXPECT_EQ(DifferencesOutsideSites(game.state, image + 'x'), -1);
 }
 
 TEST(Scanner, NeverReadsBeyondTheImage) {

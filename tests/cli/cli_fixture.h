@@ -1,0 +1,95 @@
+// The built orvandel-cli on generated game folders: a game folder fixture and
+// the running of the program as a terminal or a script runs it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "core/edit_state.h"
+#include "image_builder.h"
+#include "qt_printers.h"
+
+namespace orvandel::testing {
+
+inline constexpr int kArtillery = 0, kShipyards = 13, kMerchants = 21, kBrewery = 25;
+
+inline ImagePlan WithSite(ImagePlan plan, int k, int field, std::uint8_t level) {
+  plan.sites[k].offset = OffsetByte(field, false);
+  plan.sites[k].add.reset();
+  plan.sites[k].level = level;
+  return plan;
+}
+
+struct Result {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+inline QString Program() { return ORVANDEL_CLI; }
+
+// `inChild` runs in the child before the program starts (a lower limit, another user).
+inline std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& directory,
+                                       const std::function<void()>& inChild = nullptr) {
+  auto process = std::make_unique<QProcess>();
+  if (inChild) process->setChildProcessModifier(inChild);
+  process->setProgram(Program());
+  process->setArguments(arguments);
+  process->setWorkingDirectory(directory);
+  process->start();
+  return process;
+}
+
+inline Result Finish(QProcess& process) {
+  Result result;
+  if (!process.waitForFinished(60'000)) {
+    ADD_FAILURE() << "orvandel-cli did not end";
+    process.kill();
+    process.waitForFinished();
+  }
+  result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.out = process.readAllStandardOutput();
+  result.err = process.readAllStandardError();
+  return result;
+}
+
+// A game folder with a generated EU2.exe whose merchants need trade 7,
+// artillery land 75 (over the window's limit) and shipyards infra 6.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plan = WithSite(RealisticPlan(), kMerchants, kTrade, 7);
+    plan = WithSite(plan, kArtillery, kLand, 75);
+    plan = WithSite(plan, kShipyards, kInfra, 6);
+    plan.sites[kBrewery].add = 0x77;  // an add byte that differs from its offset byte
+    original = BuildImage(plan);
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+  }
+
+  QString Path(const QString& name) const { return game.path() + "/" + name; }
+  Result Run(const QStringList& arguments, const std::function<void()>& inChild = nullptr) {
+    const auto process = Start(arguments, game.path(), inChild);
+    return Finish(*process);
+  }
+  QString WriteSettings(const QByteArray& text, const QString& name = "my.ksr") {
+    EXPECT_TRUE(WriteFile(Path(name), text));
+    return Path(name);
+  }
+  static ino_t Inode(const QString& path) {
+    struct stat s {};
+    return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
+  }
+
+  QTemporaryDir game;
+  ImagePlan plan;
+  QByteArray original;
+};
+
+}  // namespace orvandel::testing

@@ -1,0 +1,212 @@
+// orvandel-cli never leaves a damaged, reverted or overwritten game, and its
+// backup always gives the untouched original back.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "core/effect_catalogue.h"
+
+namespace orvandel::testing {
+namespace {
+
+QByteArray SettingsLine(int k, const char* field, int level) {
+  const std::string_view key = EffectCatalogue::Record(k).settingsKey;
+  return QByteArray(key.data(), static_cast<qsizetype>(key.size())) + ";" + field + ";" +
+         QByteArray::number(level) + "\r\n";
+}
+
+QByteArray AllLandSettings() {
+  QByteArray text = "Everything from land 0\r\n";
+  for (int k = 0; k < kEffectCount; ++k) text += SettingsLine(k, "land", 0);
+  return text;
+}
+
+const char kLayoutUnknown[] =
+    ": every check site tests land, so neither the game executable nor a backup that is a copy "
+    "of it tells its field-offset layout; only land can be written; nothing written\n";
+
+// A game of the 24-byte layout whose own settings, once all set to land, are
+// applied back: the backup tells the layout, so the game is the original again.
+TEST_F(CliTest, AGameSetToLandTakesItsLayoutFromItsBackup) {
+  const QByteArray layout24 = BuildImage(RealisticPlan(true));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), layout24));
+  const Result exported = Run({"export", "-o", Path("own.ksr")});
+  ASSERT_EQ(exported.status, 0);
+  ASSERT_EQ(Run({"apply", WriteSettings(AllLandSettings(), "land.ksr")}).status, 0);
+  ASSERT_EQ(ReadFile(Path("EU2.backup.exe")), layout24);
+
+  EXPECT_TRUE(Run({"show"}).out.contains(" (24-byte layout)\n"));
+  const Result back = Run({"apply", Path("own.ksr")});
+  EXPECT_EQ(back.status, 0) << back.err.toStdString();
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), layout24);
+
+  // Without the backup nothing tells the layout of the land-only game: land
+  // goes through, the other fields are refused and nothing is written.
+  ASSERT_EQ(Run({"apply", Path("land.ksr")}).status, 0);
+  ASSERT_TRUE(QFile::rename(Path("EU2.backup.exe"), Path("moved-away.exe")));
+  const QByteArray allLand = ReadFile(Path("EU2.exe"));
+  Result r = Run({"apply", WriteSettings("T\r\n" + SettingsLine(kShipyards, "naval", 3))});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: " + Path("EU2.exe") + kLayoutUnknown);
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), allLand);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+
+  r = Run({"show"});
+  EXPECT_TRUE(r.out.startsWith("Game executable: " + Path("EU2.exe").toLocal8Bit() +
+                               " (layout unknown: every check site tests land)\n"))
+      << r.out.toStdString();
+  EXPECT_TRUE(
+      QJsonDocument::fromJson(Run({"show", "--format", "json"}).out).object()["layout"].isNull());
+  r = Run({"apply", WriteSettings("T\r\n" + SettingsLine(kShipyards, "land", 3))});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+// A backup that is no copy of this game (another version, an empty file) can
+// give nothing back: apply refuses while it is there, and show says so.
+TEST_F(CliTest, ABackupThatIsNoCopyOfThisGameStopsApplyAndIsShown) {
+  QByteArray changedOutside = original;
+  changedOutside[10] = 'x';
+  changedOutside[20] = 'y';
+  const struct {
+    const char* name;
+    QByteArray backup;
+    QString reason;
+  } cases[] = {
+      {"empty", "", "the sizes differ"},
+      {"another version", BuildImage(ImagePlan{}) + "tail", "the sizes differ"},
+      {"changed outside the sites", changedOutside, "2 bytes differ outside the check sites"},
+  };
+  const QString settings = WriteSettings("T\r\nAllowMerchants;land;1\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), c.backup));
+    for (const bool dryRun : {false, true}) {
+      const Result r = Run(dryRun ? QStringList{"apply", "--dry-run", settings}
+                                  : QStringList{"apply", settings});
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(QString::fromLocal8Bit(r.err),
+                "orvandel-cli: " + Path("EU2.backup.exe") + " is no copy of " + Path("EU2.exe") +
+                    " (" + c.reason +
+                    "); nothing written. Move it away, and apply makes a new backup first\n");
+      EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+    EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), c.backup);
+
+    const Result table = Run({"show"});
+    EXPECT_TRUE(table.out.contains(
+        "\nBackup: " + Path("EU2.backup.exe").toLocal8Bit() +
+        " (not compared: no copy of this game: " + c.reason.toLocal8Bit() + ")\n"))
+        << table.out.toStdString();
+    const QJsonObject json =
+        QJsonDocument::fromJson(Run({"show", "--format", "json"}).out).object();
+    EXPECT_EQ(json["backup"].toString(), Path("EU2.backup.exe"));
+    EXPECT_EQ(json["backupProblem"].toString(), "no copy of this game: " + c.reason);
+  }
+}
+
+// After a game update the backup is an older game: restoring it would lose
+// the new one, of which no copy is kept.
+TEST_F(CliTest, RestoreRefusesABackupOfAnotherVersion) {
+  ImagePlan longer = plan;
+  longer.size += 4096;
+  QByteArray changedOutside = original;
+  changedOutside[0] = static_cast<char>(~changedOutside[0]);
+  const struct {
+    const char* name;
+    QByteArray game;
+    QString reason;
+  } cases[] = {
+      {"a game update of another size", BuildImage(longer), "the sizes differ"},
+      {"a byte changed outside the sites", changedOutside,
+       "1 byte differs outside the check sites"},
+  };
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), c.game));
+    const Result r = Run({"restore"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err),
+              "orvandel-cli: not restored: " + Path("EU2.backup.exe") + " is no copy of " +
+                  Path("EU2.exe") + " (" + c.reason +
+                  "), perhaps of another version of the game; nothing written\n");
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), c.game);
+    EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  }
+}
+
+// Applies started at once each hold the game folder's lock from their read to
+// their replace, so none undoes another: every file's changes arrive.
+TEST_F(CliTest, ParallelAppliesOfDifferentEffectsAllArrive) {
+  const int effects[] = {kMerchants, kArtillery, kShipyards, 3, 9, 17};
+  std::vector<std::unique_ptr<QProcess>> running;
+  ImagePlan expected = plan;
+  int i = 0;
+  for (const int k : effects) {
+    const auto level = static_cast<std::uint8_t>(30 + i);
+    const QString settings =
+        WriteSettings("T\r\n" + SettingsLine(k, "naval", level), QString("run%1.ksr").arg(i++));
+    expected = WithSite(expected, k, kNaval, level);
+    running.push_back(Start({"apply", settings}, game.path()));
+  }
+  for (auto& process : running) EXPECT_EQ(Finish(*process).status, 0);
+
+  QByteArray final = ReadFile(Path("EU2.exe"));
+  // The brewery keeps its odd add byte: no file names it.
+  EXPECT_EQ(final, BuildImage(expected));
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  QStringList files = QDir(game.path()).entryList(QDir::Files | QDir::Hidden);
+  files.removeIf([](const QString& name) { return name.endsWith(".ksr"); });
+  EXPECT_EQ(files, QStringList({"EU2.backup.exe", "EU2.exe"}));
+}
+
+// Exit 4 means nothing changed: whether the game can be replaced is tried
+// before the backup is made, and the notice comes only once a backup exists.
+TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
+  // Root may write anywhere: run the program as an unprivileged user then.
+  const bool asRoot = ::geteuid() == 0;
+  const std::function<void()> asNobody = [] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+  };
+  const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                                      QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(game.path(), readable));
+  QTemporaryDir settingsDir;
+  ASSERT_TRUE(QFile::setPermissions(settingsDir.path(), readable | QFile::WriteOwner));
+  const QString settings = settingsDir.path() + "/my.ksr";
+  ASSERT_TRUE(WriteFile(settings, "T\r\nAllowMerchants;infra;6\r\n"));
+
+  const Result r = Run({"apply", settings}, asRoot ? asNobody : nullptr);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: cannot write " + Path("EU2.exe") + ": Permission denied\n");
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+  ASSERT_TRUE(QFile::setPermissions(game.path(), readable | QFile::WriteOwner));
+}
+
+// The backup keeps the original's permission bits and, where the process may
+// set it, its group.
+TEST_F(CliTest, TheBackupKeepsTheOriginalsModeAndGroup) {
+  const QByteArray path = QFile::encodeName(Path("EU2.exe"));
+  const gid_t group = ::geteuid() == 0 ? 100 : ::getegid();
+  ASSERT_EQ(::chown(path.constData(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(::chmod(path.constData(), 0750), 0);
+  ASSERT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;1\r\n")}).status, 0);
+  struct stat backup {};
+  ASSERT_EQ(::stat(QFile::encodeName(Path("EU2.backup.exe")).constData(), &backup), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0750u);
+  EXPECT_EQ(backup.st_gid, group);
+}
+
+}  // namespace
+}  // namespace orvandel::testing

@@ -239,7 +239,7 @@ class Checker {
     if (text_.startsWith(kUtf8Mark)) {
       Add(1,
           "the file starts with a UTF-8 byte order mark; the reader takes each byte as one "
-          "character, so characters beyond ASCII read as two or more; save it as 8-bit text "
+          "character, so characters beyond ASCII are read as two or more; save it as 8-bit text "
           "(ANSI)");
       begin = kUtf8Mark.size();
     }

@@ -261,7 +261,7 @@ QByteArray Utf16(std::string_view ascii, bool bigEndian) {
 TEST(SettingsChecker, FindsTextSavedAsUtf8WithAMarkOrAsUtf16) {
   const QString utf8Mark =
       "the file starts with a UTF-8 byte order mark; the reader takes each byte as one character, "
-      "so characters beyond ASCII read as two or more; save it as 8-bit text (ANSI)";
+      "so characters beyond ASCII are read as two or more; save it as 8-bit text (ANSI)";
   ExpectFindings({
       {"UTF-8 with a mark", "\xEF\xBB\xBFTitle\r\nAllowMerchants;trade;2\r\n", {{1, utf8Mark}}},
       {"UTF-8 with a mark before a key on the first line",

@@ -61,8 +61,24 @@ EffectSetting ReferenceSetting(const std::string& text, std::string_view key, Ef
 
 using Effects = std::array<EffectSetting, orvandel::kEffectCount>;
 
+// The line that starts at `begin` as a text editor shows it, and where the
+// next one starts: CR LF, LF alone and CR alone each end a line.
+std::string_view EditorLine(std::string_view bytes, std::size_t& begin) {
+  std::size_t end = bytes.find_first_of("\r\n", begin);
+  if (end == std::string_view::npos) end = bytes.size();
+  const std::string_view line = bytes.substr(begin, end - begin);
+  begin = bytes.substr(end).starts_with("\r\n") ? end + 2 : end + 1;
+  return line;
+}
+
+int EditorLineCount(std::string_view bytes) {
+  int count = 0;
+  for (std::size_t begin = 0; begin <= bytes.size(); ++count) EditorLine(bytes, begin);
+  return count;
+}
+
 // What a file's lines say to someone who reads them at their word in a text
-// editor: lines end at LF (a CR before it dropped), the first line and those
+// editor: lines end as EditorLine says, the first line and those
 // after a zero byte count too, and each line that starts with "key;" sets its
 // effect, a later line overriding an earlier one. Nothing when a key line says
 // something that cannot be taken as written: a field word other than the four,
@@ -77,11 +93,7 @@ std::optional<Effects> PlainReading(std::string_view bytes, Effects effects) {
     return made;
   }();
   for (std::size_t begin = 0; begin <= bytes.size();) {
-    std::size_t end = bytes.find('\n', begin);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(begin, end - begin);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    begin = end + 1;
+    const std::string_view line = EditorLine(bytes, begin);
     for (int k = 0; k < orvandel::kEffectCount; ++k) {
       const std::string& key = keys[k];
       if (!line.starts_with(key)) continue;
@@ -111,7 +123,7 @@ std::optional<Effects> PlainReading(std::string_view bytes, Effects effects) {
 void CheckTheChecker(std::string_view bytes, const Effects& before, const Effects& loaded) {
   const QByteArray content(bytes.data(), static_cast<qsizetype>(bytes.size()));
   const std::vector<orvandel::SettingsFinding> findings = orvandel::CheckSettingsText(content);
-  const int lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  const int lines = EditorLineCount(bytes);
   int previous = 0;
   for (const orvandel::SettingsFinding& finding : findings) {
     if (finding.line < previous || finding.line > lines || finding.message.isEmpty()) {

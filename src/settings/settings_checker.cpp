@@ -144,7 +144,9 @@ const std::array<CharacterCounts, kEffectCount>& KeyCharacterCounts() {
   return counts;
 }
 
-QString NotAKeyMessage(QByteArrayView word) {
+// Words within a few edits of a key are taken for mistyped keys; others are
+// remarks, which a file may hold on any line.
+std::optional<QString> NotAKeyMessage(QByteArrayView word) {
   int nearest = -1;
   int fewestEdits = kMostEditsForSuggestion + 1;
   const CharacterCounts wordCounts = CountCharacters(word);
@@ -162,10 +164,62 @@ QString NotAKeyMessage(QByteArrayView word) {
       nearest = k;
     }
   }
-  const QString message = Quoted(word) + " is not a key";
-  if (nearest < 0) return message;
-  return message + (fewestEdits == 0 ? " (letter case counts)" : "") + "; did you mean " +
-         QuotedKey(nearest) + "?";
+  if (nearest < 0) return std::nullopt;
+  return Quoted(word) + " is not a key" + (fewestEdits == 0 ? " (letter case counts)" : "") +
+         "; did you mean " + QuotedKey(nearest) + "?";
+}
+
+// What ends a line, as a text editor sees it: CR LF, or LF or CR alone.
+enum class LineEnd { kCrLf, kLfAlone, kCrAlone, kNone };
+
+LineEnd LineEndAt(QByteArrayView text, qsizetype position) {
+  if (position >= text.size()) return LineEnd::kNone;
+  if (text[position] == '\n') return LineEnd::kLfAlone;
+  if (text[position] != '\r') return LineEnd::kNone;
+  return position + 1 < text.size() && text[position + 1] == '\n' ? LineEnd::kCrLf
+                                                                  : LineEnd::kCrAlone;
+}
+
+qsizetype NextLineEnd(QByteArrayView text, qsizetype from) {
+  const auto found =
+      std::find_if(text.begin() + from, text.end(), [](char c) { return c == '\r' || c == '\n'; });
+  return found - text.begin();
+}
+
+// The byte order marks that editors write before UTF-8 and UTF-16 text.
+constexpr QByteArrayView kUtf8Mark = "\xEF\xBB\xBF";
+constexpr QByteArrayView kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr QByteArrayView kUtf16BigEndianMark = "\xFE\xFF";
+
+std::optional<QString> LevelMessage(const QString& shown, std::int32_t level, ResearchField field) {
+  // The game compares its research level with the stored byte sign-extended.
+  const auto stored = static_cast<std::uint8_t>(level & 0xFF);
+  const auto compared = static_cast<std::int8_t>(stored);
+  if (level < 0 || level > 127) {
+    return "level " + shown + " is stored as byte " + QString::number(stored) +
+           ", which the game reads as " + QString::number(compared) +
+           (compared < 0 ? ": every level meets it" : "");
+  }
+  if (level > LevelMaximum(field)) {
+    return "level " + shown + " is over " + QString::number(LevelMaximum(field)) +
+           ", the window's limit for " + FieldName(field);
+  }
+  return std::nullopt;
+}
+
+// The whole-file finding for lines that end in LF or CR alone before key lines.
+QString LoneLineEndsMessage(bool lfAlone, bool crAlone, bool anyCrLf) {
+  if (anyCrLf) {
+    const char* const ends = lfAlone && crAlone ? "LF or CR" : lfAlone ? "LF" : "CR";
+    return QString("some lines end in %1 alone; save the file with CR LF (Windows) line ends")
+        .arg(ends);
+  }
+  const char* const ends = lfAlone && crAlone ? "LF and CR line ends"
+                           : lfAlone          ? "LF line ends"
+                                              : "CR line ends (old Mac)";
+  return QString(
+             "the file has %1, so nothing in it is read; save it with CR LF (Windows) line ends")
+      .arg(ends);
 }
 
 class Checker {
@@ -176,24 +230,27 @@ class Checker {
   }
 
   std::vector<SettingsFinding> Run() {
-    int number = 1;
-    for (qsizetype begin = 0; begin <= text_.size(); ++number) {
-      const qsizetype lf = text_.indexOf('\n', begin);
-      const qsizetype end = lf < 0 ? text_.size() : lf;
-      CheckLine(begin, end, number);
-      begin = end + 1;
+    if (LooksUtf16()) {
+      return {{0,
+               "the file is UTF-16 text, so nothing in it is read; save it as 8-bit text (ANSI) "
+               "with CR LF (Windows) line ends"}};
     }
+    qsizetype begin = 0;
+    if (text_.startsWith(kUtf8Mark)) {
+      Add(1,
+          "the file starts with a UTF-8 byte order mark; the reader takes each byte as one "
+          "character, so characters beyond ASCII are read as two or more; save it as 8-bit text "
+          "(ANSI)");
+      begin = kUtf8Mark.size();
+    }
+    const int lastLine = CheckLines(begin);
     // The zero byte sits on the last line of the text.
     if (text_.size() < content_.size()) {
-      Add(number - 1, "a zero byte ends the text here; nothing after it is read");
+      Add(lastLine, "a zero byte ends the text here; nothing after it is read");
     }
-    if (lfAloneFound_) {
-      findings_.insert(findings_.begin(),
-                       {0, text_.contains("\r\n")
-                               ? "some lines end in LF alone; save the file with CR LF "
-                                 "(Windows) line ends"
-                               : "the file has LF line ends, so nothing in it is read; save it "
-                                 "with CR LF (Windows) line ends"});
+    if (lfAloneFound_ || crAloneFound_) {
+      findings_.insert(findings_.begin(), {0, LoneLineEndsMessage(lfAloneFound_, crAloneFound_,
+                                                                  text_.contains("\r\n"))});
     }
     return std::move(findings_);
   }
@@ -201,7 +258,32 @@ class Checker {
  private:
   void Add(int line, QString message) { findings_.push_back({line, std::move(message)}); }
 
-  void CheckLine(qsizetype begin, qsizetype end, int number) {
+  // Each ASCII character of UTF-16 text holds a zero byte, so the reader keeps
+  // a byte or two of it and line by line findings would only confuse. A file
+  // with a CR LF before its first zero byte is 8-bit text with an odd title.
+  bool LooksUtf16() const {
+    return (text_.startsWith(kUtf16LittleEndianMark) || text_.startsWith(kUtf16BigEndianMark)) &&
+           !text_.contains("\r\n");
+  }
+
+  // Checks the text line by line from `begin`; gives the number of its last line.
+  int CheckLines(qsizetype begin) {
+    int number = 1;
+    for (LineEnd endBefore = LineEnd::kNone;; ++number) {
+      const qsizetype end = NextLineEnd(text_, begin);
+      CheckLine(begin, end, number, endBefore);
+      endBefore = LineEndAt(text_, end);
+      if (endBefore == LineEnd::kNone) return number;
+      begin = end + (endBefore == LineEnd::kCrLf ? 2 : 1);
+    }
+  }
+
+  void NoteLoneEnd(LineEnd end) {
+    lfAloneFound_ = lfAloneFound_ || end == LineEnd::kLfAlone;
+    crAloneFound_ = crAloneFound_ || end == LineEnd::kCrAlone;
+  }
+
+  void CheckLine(qsizetype begin, qsizetype end, int number, LineEnd endBefore) {
     const QByteArrayView line = QByteArrayView(text_).sliced(begin, end - begin);
     const qsizetype semicolon = line.indexOf(';');
     if (semicolon < 0) return;
@@ -212,7 +294,8 @@ class Checker {
     const std::optional<int> key = KeyOfWord(word);
     if (!key) {
       // The first line is a title; its words mean nothing to the reader.
-      if (number > 1) Add(number, NotAKeyMessage(word));
+      if (number == 1) return;
+      if (std::optional<QString> message = NotAKeyMessage(word)) Add(number, std::move(*message));
       return;
     }
     const QString name = Quoted(word);
@@ -222,9 +305,10 @@ class Checker {
     } else if (head.size() != word.size()) {
       Add(number, name + " is never read: blanks around the key; start the line with " +
                       Quoted(QByteArray(word.toByteArray() + ";")));
-    } else if (begin < 2 || text_[begin - 2] != '\r') {
-      Add(number, name + " is never read: the line before it ends in LF alone, not CR LF");
-      lfAloneFound_ = true;
+    } else if (endBefore != LineEnd::kCrLf) {
+      Add(number, name + " is never read: the line before it ends in " +
+                      (endBefore == LineEnd::kLfAlone ? "LF" : "CR") + " alone, not CR LF");
+      NoteLoneEnd(endBefore);
     } else if (countingLine_[*key] != 0) {
       Add(number,
           name + " is set again; only line " + QString::number(countingLine_[*key]) + " counts");
@@ -232,6 +316,23 @@ class Checker {
       countingLine_[*key] = number;
       CheckValues(*key, begin, number);
     }
+  }
+
+  // A line that ends in LF or CR alone goes on to the next CR LF for the
+  // reader; one right before that CR LF takes nothing from the next line.
+  void CheckReadsOn(QByteArrayView read, int number) {
+    const QByteArrayView readOn = read.first(std::max<qsizetype>(0, read.size() - 1));
+    const qsizetype first = NextLineEnd(readOn, 0);
+    if (first == readOn.size()) return;
+    // Within the line the reader takes, every CR and every LF stands alone.
+    const auto ends = static_cast<int>(
+        std::count_if(read.begin(), read.end(), [](char c) { return c == '\r' || c == '\n'; }));
+    const bool endsWithOne = read.back() == '\r' || read.back() == '\n';
+    lfAloneFound_ = lfAloneFound_ || readOn.contains('\n');
+    crAloneFound_ = crAloneFound_ || readOn.contains('\r');
+    Add(number, QString("the line ends in ") + (read[first] == '\n' ? "LF" : "CR") +
+                    " alone: the reader reads on to the end of line " +
+                    QString::number(number + ends - (endsWithOne ? 1 : 0)));
   }
 
   // The line the reader takes for the key, found by the reader itself.
@@ -242,16 +343,7 @@ class Checker {
     std::int32_t level = 0;
     ParseSettingsLine(read, field, level);
 
-    // A line that ends in LF alone goes on to the next CR LF for the reader; an
-    // LF right before that CR LF takes nothing from the next line.
-    const qsizetype lf = read.indexOf('\n');
-    if (lf >= 0 && lf < read.size() - 1) {
-      lfAloneFound_ = true;
-      const auto lastLine =
-          number + static_cast<int>(read.count('\n')) - (read.endsWith('\n') ? 1 : 0);
-      Add(number, "the line ends in LF alone: the reader reads on to the end of line " +
-                      QString::number(lastLine));
-    }
+    CheckReadsOn(read, number);
     const qsizetype crlf = text_.indexOf("\r\n", begin);
     if ((crlf < 0 ? text_.size() : crlf) - begin > kSettingsLineLimit) {
       Add(number,
@@ -286,12 +378,8 @@ class Checker {
     }
     QString shown = Shown(levelText);
     if (shown != QString::number(*value)) shown += " (" + QString::number(*value) + ")";
-    if (*value < 0 || *value > 255) {
-      Add(number,
-          "level " + shown + " is outside 0..255; the game gets " + QString::number(level & 0xFF));
-    } else if (*value > LevelMaximum(field)) {
-      Add(number, "level " + shown + " is over " + QString::number(LevelMaximum(field)) +
-                      ", the window's limit for " + FieldName(field));
+    if (std::optional<QString> message = LevelMessage(shown, *value, field)) {
+      Add(number, std::move(*message));
     }
   }
 
@@ -301,6 +389,7 @@ class Checker {
   // Line whose setting counts, by effect; 0 while none was read.
   std::array<int, kEffectCount> countingLine_{};
   bool lfAloneFound_ = false;
+  bool crAloneFound_ = false;
 };
 
 }  // namespace

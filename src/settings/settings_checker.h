@@ -8,7 +8,8 @@ namespace orvandel {
 
 // Something the settings reader would do with a file without saying so.
 struct SettingsFinding {
-  // 1-based, counting lines as a text editor does (each LF ends one); 0 for the whole file.
+  // 1-based, counting lines as a text editor does (CR LF, LF alone and CR alone
+  // each end one); 0 for the whole file.
   int line = 0;
   QString message;
 
@@ -16,10 +17,11 @@ struct SettingsFinding {
 };
 
 // Checks a settings file's whole bytes against what TakeSettingsText makes of
-// them: key lines never read, words that are no key, keys set again, field
-// words read as trade, levels the window or the game would not keep, lines cut
-// short and a zero byte ending the text. Findings come in line order; a file
-// without findings sets exactly what its key lines say.
+// them: key lines never read, mistyped keys, keys set again, field words read
+// as trade, levels the window or the game would not keep, lines cut short, a
+// zero byte ending the text, and text saved as UTF-8 with a byte order mark or
+// as UTF-16. Words far from every key are remarks and pass. Findings come in
+// line order; a file without findings sets exactly what its key lines say.
 std::vector<SettingsFinding> CheckSettingsText(const QByteArray& content);
 
 }  // namespace orvandel

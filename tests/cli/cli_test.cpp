@@ -374,7 +374,7 @@ TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {
        {":2: \"AllowMerchant\" is not a key; did you mean \"AllowMerchants\"?",
         ":3: field \"Land\" is read as trade; the fields are land, naval, infra and trade (small "
         "letters)",
-        ":3: level 300 is outside 0..255; the game gets 44", "3 problems found"},
+        ":3: level 300 is stored as byte 44, which the game reads as 44", "3 problems found"},
        1},
       {"Title\nAllowMerchants;trade;2\n",
        {": the file has LF line ends, so nothing in it is read; save it with CR LF (Windows) line "
@@ -382,6 +382,13 @@ TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {
         ":2: \"AllowMerchants\" is never read: the line before it ends in LF alone, not CR LF",
         "2 problems found"},
        1},
+      {"Title\rAllowMerchants;trade;2\r",
+       {": the file has CR line ends (old Mac), so nothing in it is read; save it with CR LF "
+        "(Windows) line ends",
+        ":2: \"AllowMerchants\" is never read: the line before it ends in CR alone, not CR LF",
+        "2 problems found"},
+       1},
+      {"Title\r\nNote; forts are cheaper\r\nAllowMerchants;trade;2\r\n", {"no problems found"}, 0},
   };
   for (const auto& c : cases) {
     const QString settings = WriteSettings(c.text);

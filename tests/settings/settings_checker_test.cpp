@@ -35,6 +35,7 @@ void ExpectFindings(const std::vector<Case>& cases) {
 }
 
 const QString kLfAlone = "is never read: the line before it ends in LF alone, not CR LF";
+const QString kCrAlone = "is never read: the line before it ends in CR alone, not CR LF";
 
 TEST(SettingsChecker, FindsNothingInRemarksTitlesAndShorthands) {
   ExpectFindings({
@@ -56,10 +57,14 @@ TEST(SettingsChecker, FindsNothingInRemarksTitlesAndShorthands) {
        {}},
       {"words on the title line", "Settings;v2\r\nAllowMerchants;trade;2", {}},
       {"a level of 0 and blanks the reader trims", "x\r\nAllowMerchants;\ttrade\t;\t0\t\r\n", {}},
+      {"remarks whose first word is far from every key",
+       "x\r\nNote; forts are "
+       "cheaper\r\nFoo;bar\r\nAlowMrchnts;trade;1\r\nAllowMerchants;trade;2\r\n",
+       {}},
   });
 }
 
-TEST(SettingsChecker, FindsLinesEndingInLfAlone) {
+TEST(SettingsChecker, FindsLinesEndingInLfOrCrAlone) {
   ExpectFindings({
       {"LF line ends",
        "title\nAllowMerchants;trade;2\nAllowBrewery;land;5\n",
@@ -87,6 +92,44 @@ TEST(SettingsChecker, FindsLinesEndingInLfAlone) {
       {"an LF alone right before CR LF or the end takes nothing more",
        "title\r\nAllowMerchants;trade;2\n\r\nAllowBrewery;land;5\n",
        {}},
+      {"CR line ends",
+       "title\rAllowMerchants;trade;2\rAllowBrewery;land;5\r",
+       {{0,
+         "the file has CR line ends (old Mac), so nothing in it is read; save it with CR LF "
+         "(Windows) line ends"},
+        {2, "\"AllowMerchants\" " + kCrAlone},
+        {3, "\"AllowBrewery\" " + kCrAlone}}},
+      {"a CR alone among CR LF: the key after it is never read; a CR ends a line",
+       "title\r\nAllowMerchants;land;5;note\rAllowBrewery;land;5\r\nAllowShipyard;Naval;1\r\n",
+       {{0, "some lines end in CR alone; save the file with CR LF (Windows) line ends"},
+        {2, "the line ends in CR alone: the reader reads on to the end of line 3"},
+        {3, "\"AllowBrewery\" " + kCrAlone},
+        {4,
+         "field \"Naval\" is read as trade; the fields are land, naval, infra and trade (small "
+         "letters)"}}},
+      {"a level the next line gives after a CR alone",
+       "title\r\nAllowMerchants;land\r;7\r\n",
+       {{0, "some lines end in CR alone; save the file with CR LF (Windows) line ends"},
+        {2, "the line ends in CR alone: the reader reads on to the end of line 3"}}},
+      {"a CR alone right before CR LF or the end takes nothing more; remarks may hold one",
+       "title\rmore title\r\nAllowMerchants;trade;2\r\r\nAllowBrewery;Land;5\r",
+       {{5,
+         "field \"Land\" is read as trade; the fields are land, naval, infra and trade (small "
+         "letters)"}}},
+      {"LF and CR alone, no CR LF",
+       "title\nAllowMerchants;trade;2\rAllowBrewery;land;5",
+       {{0,
+         "the file has LF and CR line ends, so nothing in it is read; save it with CR LF "
+         "(Windows) line ends"},
+        {2, "\"AllowMerchants\" " + kLfAlone},
+        {3, "\"AllowBrewery\" " + kCrAlone}}},
+      {"LF and CR alone among CR LF",
+       "title\r\nAllowMerchants;trade;2\nAllowBrewery;land;5\rAllowShipyard;naval;1\r\n",
+       {{0, "some lines end in LF or CR alone; save the file with CR LF (Windows) line ends"},
+        {2, "the line ends in LF alone: the reader reads on to the end of line 4"},
+        {2, "level \"2\\nAllowBrewery\" is not a whole number; read as 0"},
+        {3, "\"AllowBrewery\" " + kLfAlone},
+        {4, "\"AllowShipyard\" " + kCrAlone}}},
   });
 }
 
@@ -106,23 +149,19 @@ TEST(SettingsChecker, FindsKeyLinesTheReaderNeverReaches) {
   });
 }
 
-TEST(SettingsChecker, NamesTheNearestKeyForWordsThatAreNone) {
+TEST(SettingsChecker, NamesTheNearestKeyForMistypedKeys) {
   ExpectFindings({{"typos and letter case",
                    "x\r\n"
                    "AllowMerchant;trade;2\r\n"
                    "allowbrewery;land;5\r\n"
                    "AllowLevel2FortX;naval;5\r\n"
-                   "AlowMerchnts;trade;1\r\n"
-                   "AlowMrchnts;trade;1\r\n"
-                   "Foo;bar\r\n",
+                   "AlowMerchnts;trade;1\r\n",
                    {{2, "\"AllowMerchant\" is not a key; did you mean \"AllowMerchants\"?"},
                     {3,
                      "\"allowbrewery\" is not a key (letter case counts); did you mean "
                      "\"AllowBrewery\"?"},
                     {4, "\"AllowLevel2FortX\" is not a key; did you mean \"AllowLevel2Fort\"?"},
-                    {5, "\"AlowMerchnts\" is not a key; did you mean \"AllowMerchants\"?"},
-                    {6, "\"AlowMrchnts\" is not a key"},
-                    {7, "\"Foo\" is not a key"}}}});
+                    {5, "\"AlowMerchnts\" is not a key; did you mean \"AllowMerchants\"?"}}}});
 }
 
 TEST(SettingsChecker, OnlyTheFirstLineTheReaderReachesCounts) {
@@ -172,11 +211,79 @@ TEST(SettingsChecker, FindsFieldsAndLevelsTheReaderChanges) {
                      "field \"Land\" is read as trade; the fields are land, naval, infra and "
                      "trade (small letters)"},
                     {6, "level 11 is over 10, the window's limit for trade"},
-                    {7, "level 300 is outside 0..255; the game gets 44"},
-                    {8, "level -1 is outside 0..255; the game gets 255"},
-                    {10, "level $12C (300) is outside 0..255; the game gets 44"},
+                    {7, "level 300 is stored as byte 44, which the game reads as 44"},
+                    {8,
+                     "level -1 is stored as byte 255, which the game reads as -1: every level "
+                     "meets it"},
+                    {10, "level $12C (300) is stored as byte 44, which the game reads as 44"},
                     {11, "level \"12.5\" is not a whole number; read as 0"},
                     {12, "level \"1\\t2\" is not a whole number; read as 0"}}}});
+}
+
+// The game compares the stored byte sign-extended: 128..255 are below every level.
+TEST(SettingsChecker, LevelsSayWhatTheGameComparesWith) {
+  const struct {
+    std::string_view line;
+    QString message;  // empty: no finding
+  } cases[] = {
+      {"land;60", ""},
+      {"trade;10", ""},
+      {"land;127", "level 127 is over 60, the window's limit for land"},
+      {"trade;127", "level 127 is over 10, the window's limit for trade"},
+      {"land;128",
+       "level 128 is stored as byte 128, which the game reads as -128: every level meets it"},
+      {"land;200",
+       "level 200 is stored as byte 200, which the game reads as -56: every level meets it"},
+      {"naval;$FF",
+       "level $FF (255) is stored as byte 255, which the game reads as -1: every level meets it"},
+      {"land;256", "level 256 is stored as byte 0, which the game reads as 0"},
+      {"trade;300", "level 300 is stored as byte 44, which the game reads as 44"},
+      {"land;-1",
+       "level -1 is stored as byte 255, which the game reads as -1: every level meets it"},
+      {"land;-128",
+       "level -128 is stored as byte 128, which the game reads as -128: every level meets it"},
+      {"land;-129", "level -129 is stored as byte 127, which the game reads as 127"},
+  };
+  for (const auto& c : cases) {
+    std::vector<SettingsFinding> expected;
+    if (!c.message.isEmpty()) expected.push_back({2, c.message});
+    EXPECT_EQ(CheckSettingsText("x\r\nAllowBrewery;" + Bytes(c.line)), expected) << c.line;
+  }
+}
+
+// A UTF-16 file as an editor saves it: the mark, then two bytes per character.
+QByteArray Utf16(std::string_view ascii, bool bigEndian) {
+  QByteArray bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) bytes += bigEndian ? QByteArray(1, '\0') + c : c + QByteArray(1, '\0');
+  return bytes;
+}
+
+TEST(SettingsChecker, FindsTextSavedAsUtf8WithAMarkOrAsUtf16) {
+  const QString utf8Mark =
+      "the file starts with a UTF-8 byte order mark; the reader takes each byte as one character, "
+      "so characters beyond ASCII are read as two or more; save it as 8-bit text (ANSI)";
+  ExpectFindings({
+      {"UTF-8 with a mark", "\xEF\xBB\xBFTitle\r\nAllowMerchants;trade;2\r\n", {{1, utf8Mark}}},
+      {"UTF-8 with a mark before a key on the first line",
+       "\xEF\xBB\xBF"
+       "AllowMerchants;trade;2\r\nAllowBrewery;Land;5",
+       {{1, utf8Mark},
+        {1, "\"AllowMerchants\" on the first line is never read: the first line is a title"},
+        {2,
+         "field \"Land\" is read as trade; the fields are land, naval, infra and trade (small "
+         "letters)"}}},
+      {"8-bit text whose title starts with the UTF-16 mark's characters",
+       "\xFF\xFE title\r\nAllowMerchants;trade;2\r\n",
+       {}},
+  });
+  const std::vector<SettingsFinding> utf16{
+      {0,
+       "the file is UTF-16 text, so nothing in it is read; save it as 8-bit text (ANSI) with CR "
+       "LF (Windows) line ends"}};
+  for (const bool bigEndian : {false, true}) {
+    EXPECT_EQ(CheckSettingsText(Utf16("Title\r\nAllowMerchants;trade;2\r\n", bigEndian)), utf16)
+        << bigEndian;
+  }
 }
 
 TEST(SettingsChecker, FindsTheZeroByteThatEndsTheText) {

@@ -44,7 +44,7 @@ QString Plural(qsizetype n, const char* one, const char* many) {
 }
 
 QString Setting(ResearchField field, std::int32_t level) {
-  return QString::fromLatin1(FieldWord(field)) + " " + QString::number(level);
+  return Word(field) + " " + QString::number(level);
 }
 
 // The one SETTINGS argument of apply and check.

@@ -10,8 +10,6 @@
 namespace orvandel::cli {
 namespace {
 
-QString Word(ResearchField field) { return QString::fromLatin1(FieldWord(field)); }
-
 QJsonValue LayoutBytes(const EditState& state) {
   if (!state.LayoutKnown) return QJsonValue(QJsonValue::Null);
   return state.Layout24 ? 24 : 28;
@@ -27,6 +25,11 @@ bool Differs(const EffectSetting& a, const EffectSetting& b) {
 }
 
 }  // namespace
+
+QString Word(ResearchField field) {
+  const std::string_view word = FieldWord(field);
+  return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+}
 
 QString KeyOf(int effectIndex) {
   const std::string_view key = EffectCatalogue::Record(effectIndex).settingsKey;

@@ -17,6 +17,9 @@ struct GameView {
   QString backupProblem;              // why a backup file is not compared
 };
 
+// The word for a field.
+QString Word(ResearchField field);
+
 // The settings key of an effect.
 QString KeyOf(int effectIndex);
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace orvandel {
 
@@ -13,6 +14,16 @@ inline constexpr ResearchField kLand = 0;
 inline constexpr ResearchField kNaval = 1;
 inline constexpr ResearchField kInfra = 2;
 inline constexpr ResearchField kTrade = 3;
+
+// The word for each field, by ResearchField: the field boxes' items and the
+// words of a settings file.
+inline constexpr std::array<std::string_view, 4> kFieldWords{"land", "naval", "infra", "trade"};
+
+// The word for a field as the game gets it: a value outside 0..3 is written as land.
+constexpr std::string_view FieldWord(ResearchField field) {
+  return field >= kLand && field <= kTrade ? kFieldWords[static_cast<std::size_t>(field)]
+                                           : kFieldWords[kLand];
+}
 
 // Highest level the window offers for a field; the settings checker warns above it.
 constexpr std::int32_t LevelMaximum(ResearchField field) {

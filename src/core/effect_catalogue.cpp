@@ -62,11 +62,4 @@ const std::array<int, kEffectCount>& EffectCatalogue::WindowOrder() { return kWi
 
 const std::array<EffectGroup, 6>& EffectCatalogue::Groups() { return kGroups; }
 
-std::optional<int> EffectCatalogue::EffectOfControl(std::string_view controlName) {
-  for (int k = 0; k < kEffectCount; ++k) {
-    if (kRecords[k].fieldBox == controlName || kRecords[k].levelBox == controlName) return k;
-  }
-  return std::nullopt;
-}
-
 }  // namespace orvandel

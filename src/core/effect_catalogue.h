@@ -34,8 +34,6 @@ class EffectCatalogue {
   static const std::array<int, kEffectCount>& WindowOrder();
   // The six groups in window order.
   static const std::array<EffectGroup, 6>& Groups();
-  // Effect index of the row that holds a field box or level box, by object name.
-  static std::optional<int> EffectOfControl(std::string_view controlName);
 };
 
 }  // namespace orvandel

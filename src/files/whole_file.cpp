@@ -73,13 +73,19 @@ bool LinkWithoutReplacing(const QString& from, const QString& to) {
                      RENAME_NOREPLACE) == 0;
 }
 
+// False when a write refuses the path at once: a read-only file (no owner
+// write permission, also for root) or anything that is not a file.
+bool MayReplace(const QString& path) {
+  // A file without owner write permission counts as read-only, also for root.
+  const QFileInfo target(path);
+  return !target.exists() || (target.isFile() && target.permissions().testFlag(QFile::WriteOwner));
+}
+
 }  // namespace
 
 QString FullPath(const QString& name) {
   return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
 }
-
-QString LowerCasedFullPath(const QString& name) { return LowerAscii(FullPath(name)); }
 
 QString JoinIgnoringCase(const QString& dir, const QString& name) {
   const QString prefix = dir.endsWith('/') ? dir : dir + '/';
@@ -128,12 +134,6 @@ std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
                 QString("%1 of %2 bytes read; the file changed meanwhile").arg(read).arg(size));
   }
   return buffer;
-}
-
-bool MayReplace(const QString& path) {
-  // A file without owner write permission counts as read-only, also for root.
-  const QFileInfo target(path);
-  return !target.exists() || (target.isFile() && target.permissions().testFlag(QFile::WriteOwner));
 }
 
 std::optional<Failure> ReplaceTrial(const QString& name) {

@@ -13,9 +13,6 @@ namespace orvandel {
 // Full path of a name, relative names taken from the current directory.
 QString FullPath(const QString& name);
 
-// The path as messages show it: the full path with only A..Z lower-cased.
-QString LowerCasedFullPath(const QString& name);
-
 // dir joined with the entry of dir whose name equals `name` ignoring ASCII
 // letter case. Every spelling of a name resolves to the same regular file;
 // without one, `name` is joined as given.
@@ -28,10 +25,6 @@ bool IsExistingFile(const QString& path);
 // nothing. The returned array is followed by a zero byte, as QByteArray keeps.
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
                                         FileFault fault = FileFault::kNone);
-
-// False when WriteImageFile refuses the path at once: a read-only file (no
-// owner write permission, also for root) or anything that is not a file.
-bool MayReplace(const QString& path);
 
 // Finds out, for real and changing nothing, whether WriteImageFile could
 // replace `name`: its replacement can be created beside the file it names.

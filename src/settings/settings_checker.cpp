@@ -17,9 +17,6 @@
 namespace orvandel {
 namespace {
 
-// The field words the reader knows, by ResearchField.
-constexpr std::array<std::string_view, 4> kFieldWords{"land", "naval", "infra", "trade"};
-
 // A mistyped word further than this many edits from every key gets no suggestion.
 constexpr int kMostEditsForSuggestion = 2;
 
@@ -27,7 +24,7 @@ constexpr int kMostEditsForSuggestion = 2;
 constexpr qsizetype kQuoteLimit = 40;
 
 QString FieldName(ResearchField field) {
-  const std::string_view word = kFieldWords.at(static_cast<std::size_t>(field));
+  const std::string_view word = FieldWord(field);
   return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
 }
 
@@ -357,7 +354,7 @@ class Checker {
     const QByteArrayView fieldWord = TrimControls(second < 0 ? rest : rest.first(second));
     if (fieldWord.isEmpty()) {
       Add(number, "no field is given; read as trade");
-    } else if (fieldWord != QByteArrayView(kFieldWords.at(static_cast<std::size_t>(field)))) {
+    } else if (fieldWord != QByteArrayView(FieldWord(field))) {
       Add(number, "field " + Quoted(fieldWord) +
                       " is read as trade; the fields are land, naval, infra and trade (small "
                       "letters)");

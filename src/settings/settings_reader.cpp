@@ -72,9 +72,9 @@ void ParseSettingsLine(QByteArrayView line, ResearchField& field, std::int32_t& 
 }
 
 ResearchField FieldFromWord(QByteArrayView word) {
-  if (word == "land") return kLand;
-  if (word == "naval") return kNaval;
-  if (word == "infra") return kInfra;
+  for (const ResearchField field : {kLand, kNaval, kInfra}) {
+    if (word == QByteArrayView(kFieldWords[static_cast<std::size_t>(field)])) return field;
+  }
   return kTrade;
 }
 

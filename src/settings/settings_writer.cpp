@@ -4,19 +4,6 @@
 
 namespace orvandel {
 
-QByteArrayView FieldWord(ResearchField field) {
-  switch (field) {
-    case kNaval:
-      return "naval";
-    case kInfra:
-      return "infra";
-    case kTrade:
-      return "trade";
-    default:
-      return "land";
-  }
-}
-
 QByteArray WriteSettingsText(const std::array<EffectSetting, kEffectCount>& effects,
                              QByteArrayView title) {
   QByteArray text;
@@ -28,7 +15,8 @@ QByteArray WriteSettingsText(const std::array<EffectSetting, kEffectCount>& effe
     const std::string_view key = EffectCatalogue::Record(k).settingsKey;
     text += QByteArrayView(key.data(), static_cast<qsizetype>(key.size()));
     text += ';';
-    text += FieldWord(effects[k].Field);
+    const std::string_view word = FieldWord(effects[k].Field);
+    text += QByteArrayView(word.data(), static_cast<qsizetype>(word.size()));
     text += ';';
     text += QByteArray::number(effects[k].Level & 0xFF);
     text += "\r\n";

@@ -8,10 +8,6 @@
 
 namespace orvandel {
 
-// The word a settings file uses for a field; a value outside 0..3 is written
-// as the game gets it, land.
-QByteArrayView FieldWord(ResearchField field);
-
 // A settings file that gives back exactly these settings when read: the title
 // line, then "Key;field;level" for all 26 effects in window order, levels as
 // the game stores them (0..255), every line ending in CR LF.

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -10,7 +9,9 @@
 #include "app/silent_run.h"
 #include "app/start_up.h"
 #include "core/effect_catalogue.h"
+#include "core/game_names.h"
 #include "settings/settings_reader.h"
+#include "ui/centre_on_screen.h"
 #include "ui/level_box.h"
 #include "ui/message_box_reporter.h"
 
@@ -41,18 +42,10 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownBefore_) return;
   shownBefore_ = true;
-  CentreOnScreen();
+  CentreOnScreen(*this);
   // Queued, so that the window is on screen before any start-up message; a
   // window manager's activation is not needed and later ones never count.
   QTimer::singleShot(0, this, &TForm1::FormShow);
-}
-
-void TForm1::CentreOnScreen() {
-  if (const QScreen* shown = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(shown->geometry().center());
-    move(frame.topLeft());
-  }
 }
 
 void TForm1::FormShow() {
@@ -127,7 +120,7 @@ void TForm1::Button4Click() { close(); }
 
 void TForm1::Button5Click() {
   if (!ApplySettings(state_, reporter_)) return;
-  reporter_.Information("EU2.exe modified succesfuly!");
+  reporter_.Information(QString(kGameExe) + " modified succesfuly!");
   close();
 }
 

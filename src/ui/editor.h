@@ -55,7 +55,6 @@ class TForm1 : public QWidget {
   void SetTabOrder();
   // A new dialog for each load; the window keeps the last chosen file.
   std::unique_ptr<QFileDialog> CreateOpenDialog();
-  void CentreOnScreen();
   // The field rule and the level rule; every box's handler is one of these,
   // bound to its own row's effect.
   void ComboBoxChange(int effectIndex);

@@ -111,7 +111,9 @@ void TForm1::BuildControls() {
 
     row.fieldBox = MakeChild<FieldComboBox>(group, fieldBoxFont);
     row.fieldBox->setObjectName(ToQString(effect.fieldBox));
-    row.fieldBox->addItems({"land", "naval", "infra", "trade"});
+    for (const std::string_view word : kFieldWords) {
+      row.fieldBox->addItem(QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size())));
+    }
     row.fieldBox->setCurrentIndex(-1);
     row.fieldBox->setToolTip("Research field");
     row.fieldBox->setAccessibleName(label + " research field");

@@ -1,7 +1,8 @@
 #include "ui/message_box_reporter.h"
 
-#include <QScreen>
 #include <QShowEvent>
+
+#include "ui/centre_on_screen.h"
 
 namespace orvandel {
 namespace {
@@ -15,11 +16,7 @@ class CentredMessageBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    if (const QScreen* shown = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(shown->geometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
   }
 };
 

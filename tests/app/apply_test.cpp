@@ -137,7 +137,7 @@ TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
 TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) {
   Load(ImagePlan{});
   state.Effects[0].Level = 7;
-  const QString p = LowerCasedFullPath(dir.path() + "/EU2.exe");
+  const QString p = testing::ShownPath(dir.path() + "/EU2.exe");
   ASSERT_FALSE(ApplySettings(state, recorder, FileFault::kWriteError));
   EXPECT_EQ(recorder.messages, QStringList({"Error: Cannot write file: \"" + p + "\" !",
                                             "Error: EU2.exe write error!"}));

@@ -170,14 +170,14 @@ class FaultMatrixTest : public ::testing::Test {
   QString Shown(const Case& c) const {
     switch (c.named) {
       case Named::kBackup:
-        return LowerCasedFullPath(Path("EU2.backup.exe"));
+        return testing::ShownPath(Path("EU2.backup.exe"));
       case Named::kSettings:
         return c.messages.first() == kNotFound ? Path("my.ksr")
-                                               : LowerCasedFullPath(Path("my.ksr"));
+                                               : testing::ShownPath(Path("my.ksr"));
       case Named::kGameExe:
         break;
     }
-    return LowerCasedFullPath(
+    return testing::ShownPath(
         Path(c.condition == Condition::kMissing || c.condition == Condition::kFolder ? "eu2.exe"
                                                                                      : "EU2.exe"));
   }

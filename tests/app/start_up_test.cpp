@@ -80,7 +80,7 @@ TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
     QString message;
   } cases[] = {
       {"missing", std::nullopt,
-       "Error: File: \"" + LowerCasedFullPath(Path("eu2.exe")) + "\"does not exist!"},
+       "Error: File: \"" + testing::ShownPath(Path("eu2.exe")) + "\"does not exist!"},
       {"too small", BuildImage(tooSmall), "Error: EU2.exe does not match!"},
       {"no sites", BuildImage(noSites),
        QString("Error: ") + "EU2.exe does not match (only version 1.05 or later is supported)"},
@@ -125,7 +125,7 @@ TEST_F(StartUpTest, FindsTheGameExecutableWhateverTheCaseOfItsName) {
 TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
   const QByteArray image = BuildImage(ImagePlan{});
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), image));
-  const QString shown = LowerCasedFullPath(Path("EU2.backup.exe"));
+  const QString shown = testing::ShownPath(Path("EU2.backup.exe"));
   const QStringList expected{kBackupNotice,
                              "Error: Cannot create backup file: \"" + shown + "\" !"};
 
@@ -147,7 +147,7 @@ TEST_F(StartUpTest, ReadFailuresOfTheGameExecutableEndTheProgram) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImagePlan{})));
   EXPECT_FALSE(Run(FileFault::kShortRead));
   EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot read whole content of file: \"" +
-                                           LowerCasedFullPath(Path("EU2.exe")) + "\" !"});
+                                           testing::ShownPath(Path("EU2.exe")) + "\" !"});
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});
 }
 

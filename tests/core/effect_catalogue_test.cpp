@@ -43,12 +43,8 @@ TEST(EffectCatalogue, NoKeyIsThePrefixOfAnotherAndControlsAreUnique) {
 }
 
 TEST(EffectCatalogue, ControlsLeadToTheirRowsEffect) {
-  EXPECT_EQ(EffectCatalogue::EffectOfControl("ComboBox4"), 21);
-  EXPECT_EQ(EffectCatalogue::EffectOfControl("SpinEdit4"), 21);
-  EXPECT_EQ(EffectCatalogue::EffectOfControl("SpinEdit27"), 0);
-  EXPECT_EQ(EffectCatalogue::EffectOfControl("ComboBox3"), 20);
-  EXPECT_EQ(EffectCatalogue::EffectOfControl("Label3"), std::nullopt);
-  EXPECT_EQ(EffectCatalogue::EffectOfControl("ComboBox26"), std::nullopt);
+  EXPECT_EQ(EffectCatalogue::Record(21).fieldBox, "ComboBox4");
+  EXPECT_EQ(EffectCatalogue::Record(0).levelBox, "SpinEdit27");
   // Labels do not follow the box numbers on every row.
   EXPECT_EQ(EffectCatalogue::Record(21).labelControl, "Label3");
   EXPECT_EQ(EffectCatalogue::Record(20).labelControl, "Label4");

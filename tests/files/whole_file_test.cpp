@@ -21,7 +21,7 @@ using testing::WriteFile;
 class WholeFileTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
-  QString Shown(const QString& name) const { return LowerCasedFullPath(Path(name)); }
+  QString Shown(const QString& name) const { return testing::ShownPath(Path(name)); }
 
   QTemporaryDir dir;
   Recorder recorder;
@@ -53,7 +53,7 @@ TEST_F(WholeFileTest, MessagesNameTheLowerCasedFullPath) {
   EXPECT_FALSE(ReadWholeFile("NoSuch.KSR", recorder));
   QDir::setCurrent(previous);
 
-  const QString base = LowerCasedFullPath(dir.path());
+  const QString base = testing::ShownPath(dir.path());
   EXPECT_EQ(recorder.messages,
             QStringList({"Error: File: \"" + base + "/folder.ksr\"does not exist!",
                          "Error: File: \"" + base + "/ÉtÉ missing.exe\"does not exist!",

@@ -168,7 +168,7 @@ TEST_F(SettingsReaderTest, MissingFileChangesNothingAfterItsOneMessage) {
   EXPECT_EQ(recorder.messages,
             QStringList({"Error: File default.ksr not found", "Error: File folder.ksr not found",
                          "Error: Cannot read file: \"" +
-                             LowerCasedFullPath(dir.path() + "/test.ksr") + "\" !"}));
+                             testing::ShownPath(dir.path() + "/test.ksr") + "\" !"}));
   EXPECT_EQ(state.SettingsText, text);
   ExpectUntouchedExcept({});
 

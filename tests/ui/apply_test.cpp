@@ -52,6 +52,35 @@ TEST_F(ApplyTest, FailedWriteShowsBothMessagesKeepsTheWindowAndTheFile) {
   EXPECT_EQ(ReadFile(exe), BuildImage(WithSite(plan, kMerchants, kNaval, 0)));
 }
 
+// Refused applies write nothing and keep the window open with its settings:
+// a field the image's layout cannot be told for, and a file changed since
+// start-up by another program.
+TEST_F(ApplyTest, RefusedAppliesKeepTheWindowAndTheFile) {
+  Start(ImagePlan{});  // every site on land, the backup too
+  QTest::keyClick(Field(kMerchants), Qt::Key_N);
+  QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
+  EXPECT_EQ(recorder.messages,
+            QStringList{"Error: EU2.exe does not show which field-offset layout it uses: every "
+                        "check site tests land. Only land can be written safely, so nothing was "
+                        "written."});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+
+  QTest::keyClick(Field(kMerchants), Qt::Key_Up);  // back to land
+  ASSERT_EQ(Effect(kMerchants).Field, kLand);
+  QByteArray changed = original;
+  changed[0] = static_cast<char>(~changed[0]);
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), changed));
+  recorder.messages.clear();
+  QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
+  EXPECT_EQ(recorder.messages,
+            QStringList{"Error: EU2.exe was changed by another program after this one read it, "
+                        "so nothing was written. Start the program again to see the new "
+                        "settings."});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), changed);
+}
+
 TEST_F(ApplyTest, CloseWritesNothing) {
   Start();
   QTest::keyClick(Field(kMerchants), Qt::Key_L);

@@ -20,8 +20,14 @@ QString LayoutText(const EditState& state) {
   return QString::number(state.Layout24 ? 24 : 28) + "-byte layout";
 }
 
-bool Differs(const EffectSetting& a, const EffectSetting& b) {
-  return a.Field != b.Field || a.Level != b.Level;
+// An effect differs from the backup when its site's bytes do, also where both
+// decode alike (an offset byte of the other layout, a changed add byte).
+bool Differs(const EditState& game, const EditState& backup, int k) {
+  const std::int32_t site = game.Effects[k].SitePos;
+  for (const int offset : {3, 6, 12}) {
+    if (game.Image[site + offset] != backup.Image[site + offset]) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -63,7 +69,7 @@ QByteArray FormatTable(const GameView& view) {
     if (view.backup) {
       const EffectSetting& was = view.backup->Effects[k];
       out += "   " + (Word(was.Field) + " " + QString::number(was.Level)).leftJustified(9);
-      if (Differs(now, was)) {
+      if (Differs(view.game, *view.backup, k)) {
         out += " *";
         ++differing;
       }

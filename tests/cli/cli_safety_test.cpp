@@ -68,6 +68,21 @@ TEST_F(CliTest, AGameSetToLandTakesItsLayoutFromItsBackup) {
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
 }
 
+// A site that holds the other layout's offset byte decodes as the same field,
+// yet its bytes are not the original's: show marks it.
+TEST_F(CliTest, ShowMarksSiteBytesThatDifferFromTheBackupsEvenWhereTheyDecodeAlike) {
+  const ImagePlan layout24 = RealisticPlan(true);
+  ASSERT_EQ(layout24.sites[3].offset, OffsetByte(kInfra, true));
+  ImagePlan mixed = layout24;
+  mixed.sites[3].offset = OffsetByte(kInfra, false);
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(mixed)));
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), BuildImage(layout24)));
+  const QByteArray out = Run({"show"}).out;
+  EXPECT_EQ(out.count(" *\n"), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains("\nAllowLevel2Fort           infra ")) << out.toStdString();
+  EXPECT_TRUE(out.contains("\n1 effect differs from the backup (*)\n"));
+}
+
 // A backup that is no copy of this game (another version, an empty file) can
 // give nothing back: apply refuses while it is there, and show says so.
 TEST_F(CliTest, ABackupThatIsNoCopyOfThisGameStopsApplyAndIsShown) {

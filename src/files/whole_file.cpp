@@ -45,9 +45,9 @@ std::filesystem::path FileSystemPath(const QString& path) {
   return QFileInfo(path).filesystemFilePath();
 }
 
-// Writes until every byte is written or a write fails. Gives the count written,
-// or -1 when the first write failed; a failed write leaves the system's reason
-// in errorString(), also after a short write, which the next write explains.
+// Writes until every byte is in or a write fails: a write cut short (a full
+// disk, a size limit) is tried again, so that its failure leaves the system's
+// reason in errorString(). Gives the count written, or -1 when no byte was.
 qint64 WriteAll(QIODevice& file, QByteArrayView bytes) {
   qint64 done = 0;
   while (done < bytes.size()) {

@@ -25,4 +25,15 @@ GameFiles LocateGame(const QString& game) {
   return {given, JoinIgnoringCase(info.absolutePath(), backupName), name, backupName};
 }
 
+std::optional<QString> GameFileWrittenBy(const GameFiles& files, const QString& path) {
+  const QString written = WrittenPath(path);
+  for (const QString& file : {files.exe, files.backup}) {
+    // A game given by a link is reached by its own name and by its target's.
+    for (const QString& name : {FullPath(file), WrittenPath(file)}) {
+      if (IsSameFile(written, name) || IsSameEntryIgnoringCase(written, name)) return file;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace orvandel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace orvandel {
 
@@ -19,5 +20,11 @@ GameFiles GameInFolder(const QString& folder);
 // `game` is a game folder or the path of a game executable; empty means the
 // current directory.
 GameFiles LocateGame(const QString& game);
+
+// The game executable or its backup, existing or yet to be made, that a write
+// of `path` would reach, or nothing. Besides the same file by any link or
+// spelling, a name in their folder that equals theirs ignoring letter case
+// counts, since the game's files are found in any letter case.
+std::optional<QString> GameFileWrittenBy(const GameFiles& files, const QString& path);
 
 }  // namespace orvandel

@@ -55,8 +55,8 @@ bool MakeBackupOnce(const GameFiles& files, Reporter& reporter, BackupNotice not
   if (IsExistingFile(files.backup)) return true;
   const QString text = "Original " + files.exeName + " is copied to " + files.backupName;
   if (notice == BackupNotice::kBeforeCopy) reporter.Information(text);
-  if (!CopyFileWithoutReplacing(files.exe, files.backup, fault)) {
-    reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), {}});
+  if (const CopyOutcome copy = CopyFileWithoutReplacing(files.exe, files.backup, fault); !copy) {
+    reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
     return false;
   }
   if (notice == BackupNotice::kOnceMade) reporter.Information(text);

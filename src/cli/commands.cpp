@@ -34,7 +34,8 @@ const QCommandLineOption kGame({"g", "game"},
 const QCommandLineOption kFormat("format", "Output format: table (default), ksr or json.", "FORMAT",
                                  "table");
 const QCommandLineOption kOutput({"o", "output"},
-                                 "Write to FILE (atomically) instead of standard output; - is "
+                                 "Write to FILE instead of standard output: a file is replaced "
+                                 "in one step, a device or a pipe written directly; - is "
                                  "standard output.",
                                  "FILE");
 const QCommandLineOption kDryRun("dry-run", "Show what would change and write nothing.");
@@ -45,6 +46,14 @@ QString Plural(qsizetype n, const char* one, const char* many) {
 
 QString Setting(ResearchField field, std::int32_t level) {
   return Word(field) + " " + QString::number(level);
+}
+
+// A path as a POSIX shell reads it back, for a command to paste: quoted only
+// where it needs to be.
+QString ShellWord(const QString& word) {
+  static const QRegularExpression kPlain("^[A-Za-z0-9_@%+=:,./-]+$");
+  if (kPlain.match(word).hasMatch()) return word;
+  return "'" + QString(word).replace("'", "'\\''") + "'";
 }
 
 // The one SETTINGS argument of apply and check.
@@ -98,18 +107,33 @@ int RunShow(QCommandLineParser& parser) {
 
 // -- export ----------------------------------------------------------------
 
+// Refuses an output that would write over the game executable or its backup,
+// the files no command may lose.
+bool OutputSparesTheGame(const QString& output, const GameFiles& files) {
+  const std::optional<QString> gameFile = GameFileWrittenBy(files, output);
+  if (!gameFile) return true;
+  const QString what = *gameFile == files.exe ? "the game executable " : "the game's backup ";
+  const QString relation =
+      IsSameFile(WrittenPath(output), *gameFile) ? "it is " : "it would be taken for ";
+  PrintError("will not write " + FullPath(output) + ": " + relation + what + FullPath(*gameFile) +
+             "; nothing written");
+  return false;
+}
+
 int RunExport(QCommandLineParser& parser) {
   ConsoleReporter reporter;
   const GameFiles files = LocateGame(parser.value(kGame));
+  const QString output = parser.value(kOutput);
+  const bool toStandardOutput = output.isEmpty() || output == "-";
+  if (!toStandardOutput && !OutputSparesTheGame(output, files)) return kCannotUseInput;
   const std::optional<EditState> game = OpenGameImage(files.exe, reporter);
   if (!game) return kCannotUseInput;
   const QByteArray text = ExportText(*game, files);
-  const QString output = parser.value(kOutput);
-  if (output.isEmpty() || output == "-") {
+  if (toStandardOutput) {
     Print(text);
     return kDone;
   }
-  return WriteImageFile(output, text, reporter) ? kDone : kCannotWrite;
+  return WriteOutputFile(output, text, reporter) ? kDone : kCannotWrite;
 }
 
 // -- apply -----------------------------------------------------------------
@@ -130,8 +154,9 @@ int RunApply(QCommandLineParser& parser) {
               Setting(c.fieldAfter, c.levelAfter));
   }
   if (outcome.keysFound == 0) {
-    PrintLine(settings + ": no settings key found; 'orvandel-cli check " + settings +
-              "' tells why");
+    const QString endOfOptions = settings.startsWith('-') ? "-- " : "";
+    PrintLine(settings + ": no settings key found; orvandel-cli check " + endOfOptions +
+              ShellWord(settings) + " tells why");
   }
   const qsizetype n = outcome.changes.size();
   if (dryRun) {
@@ -214,7 +239,8 @@ const Command kCommands[] = {
 };
 
 QString Usage() {
-  return "Usage: orvandel-cli COMMAND [OPTIONS]\n       orvandel-cli --help | --version\n";
+  return "Usage: orvandel-cli COMMAND [OPTIONS]\n"
+         "       orvandel-cli help [COMMAND] | --help | --version\n";
 }
 
 QString Help() {
@@ -226,12 +252,16 @@ QString Help() {
     text += "  " + QString(c.name).leftJustified(9) + c.summary + "\n";
   }
   text +=
+      "  help     Show this help, or a command's help after its name\n"
       "\nOptions:\n"
       "  -h, --help     Show this help, or a command's help after its name.\n"
       "  -v, --version  Show the version.\n\n"
-      "Run 'orvandel-cli COMMAND --help' for a command's options.\n"
+      "Run 'orvandel-cli help COMMAND' for a command's options. Options take their value\n"
+      "as the next word or joined: -g GAME, -gGAME, --game GAME, --game=GAME.\n"
       "Exit status: 0 done, 1 check found problems, 2 usage error, 3 an input cannot be\n"
-      "read or used, 4 a file cannot be written (nothing was changed).\n";
+      "read or used, or an output file is the game executable or its backup, 4 a file or\n"
+      "standard output cannot be written (a file that cannot be written keeps its old\n"
+      "content).\n";
   return text;
 }
 
@@ -241,12 +271,59 @@ int UsageError(const QString& message, const QString& usage) {
   return kUsageError;
 }
 
-}  // namespace
+const Command* FindCommand(const QString& name) {
+  for (const Command& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
 
-int Run(const QStringList& arguments) {
+// A command on the words after its name.
+int RunCommand(const Command& command, const QString& program, const QStringList& words) {
+  const QString usage =
+      "Usage: orvandel-cli " + QString(command.name) + " " + command.arguments + "\n";
+  QCommandLineParser parser;
+  parser.setApplicationDescription(command.summary);
+  // Values joined to their option too, as other tools take them: -gGAME, -oFILE.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  const QCommandLineOption help({"h", "help"}, "Show this help.");
+  parser.addOption(help);
+  command.addOptions(parser);
+  if (!parser.parse(QStringList(program + " " + command.name) + words)) {
+    return UsageError(parser.errorText(), usage);
+  }
+  if (parser.isSet(help)) {
+    QString text = parser.helpText();
+    text.replace(QRegularExpression("^Usage: [^\\n]*"), usage.trimmed());
+    Print(text.toLocal8Bit());
+    return kDone;
+  }
+  if (command.run != RunApply && command.run != RunCheck &&
+      !parser.positionalArguments().isEmpty()) {
+    return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'", usage);
+  }
+  const int status = command.run(parser);
+  if (status == kUsageError) std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
+  return status;
+}
+
+// help, or help COMMAND as COMMAND --help.
+int RunHelp(const QStringList& arguments) {
+  if (arguments.size() == 2) {
+    Print(Help().toLocal8Bit());
+    return kDone;
+  }
+  if (arguments.size() > 3) return UsageError("help takes one COMMAND", Usage());
+  const Command* command = FindCommand(arguments[2]);
+  if (!command) return UsageError("unknown command '" + arguments[2] + "'", Usage());
+  return RunCommand(*command, arguments[0], {"--help"});
+}
+
+int RunArguments(const QStringList& arguments) {
   if (arguments.size() < 2) return UsageError("no command given", Usage());
   const QString first = arguments[1];
-  if (first == "-h" || first == "--help" || first == "help") {
+  if (first == "help") return RunHelp(arguments);
+  if (first == "-h" || first == "--help") {
     Print(Help().toLocal8Bit());
     return kDone;
   }
@@ -254,37 +331,23 @@ int Run(const QStringList& arguments) {
     PrintLine("orvandel-cli " + QCoreApplication::applicationVersion());
     return kDone;
   }
-  for (const Command& command : kCommands) {
-    if (first != command.name) continue;
-    const QString usage =
-        "Usage: orvandel-cli " + QString(command.name) + " " + command.arguments + "\n";
-    QCommandLineParser parser;
-    parser.setApplicationDescription(command.summary);
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({"h", "help"}, "Show this help.");
-    parser.addOption(help);
-    command.addOptions(parser);
-    QStringList rest = arguments.mid(2);
-    rest.prepend(arguments[0] + " " + command.name);
-    if (!parser.parse(rest)) return UsageError(parser.errorText(), usage);
-    if (parser.isSet(help)) {
-      QString text = parser.helpText();
-      text.replace(QRegularExpression("^Usage: [^\\n]*"), usage.trimmed());
-      Print(text.toLocal8Bit());
-      return kDone;
-    }
-    if (command.run != RunApply && command.run != RunCheck &&
-        !parser.positionalArguments().isEmpty()) {
-      return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'",
-                        usage);
-    }
-    const int status = command.run(parser);
-    if (status == kUsageError) std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
-    return status;
+  if (const Command* command = FindCommand(first)) {
+    return RunCommand(*command, arguments[0], arguments.mid(2));
   }
   return UsageError(
       first.startsWith('-') ? "unknown option '" + first + "'" : "unknown command '" + first + "'",
       Usage());
+}
+
+}  // namespace
+
+int Run(const QStringList& arguments) {
+  const int status = RunArguments(arguments);
+  // Output lost on the way is a failed write, also after a command that did its work.
+  if (!FinishStandardOutput() && (status == kDone || status == kProblemsFound)) {
+    return kCannotWrite;
+  }
+  return status;
 }
 
 }  // namespace orvandel::cli

@@ -1,16 +1,37 @@
 #include "cli/console_reporter.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace orvandel::cli {
+namespace {
+
+// The reason of the first write to standard output that failed, 0 while none
+// did: later calls may change errno before the output is finished.
+int standardOutputError = 0;
+
+}  // namespace
 
 void PrintError(const QString& text) {
   std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
 }
 
-void Print(const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, bytes.size(), stdout); }
+void Print(const QByteArray& bytes) {
+  const auto size = static_cast<std::size_t>(bytes.size());
+  if (std::fwrite(bytes.constData(), 1, size, stdout) != size && standardOutputError == 0) {
+    standardOutputError = errno;
+  }
+}
 
 void PrintLine(const QString& text) { Print((text + "\n").toLocal8Bit()); }
+
+bool FinishStandardOutput() {
+  if (std::fflush(stdout) != 0 && standardOutputError == 0) standardOutputError = errno;
+  if (standardOutputError == 0 && std::ferror(stdout)) standardOutputError = EIO;
+  if (standardOutputError == 0) return true;
+  PrintError("cannot write standard output: " + qt_error_string(standardOutputError));
+  return false;
+}
 
 QString ConsoleText(const Failure& failure) {
   using Kind = Failure::Kind;

@@ -14,6 +14,10 @@ void PrintError(const QString& text);
 void Print(const QByteArray& bytes);
 void PrintLine(const QString& text);
 
+// Flushes standard output. When anything written to it was lost (a full
+// disk, a closed descriptor), says so and returns false.
+bool FinishStandardOutput();
+
 // The command line's words for a failure: the path as the user can use it and
 // the system's reason.
 QString ConsoleText(const Failure& failure);

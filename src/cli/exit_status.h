@@ -7,8 +7,8 @@ enum ExitStatus : int {
   kDone = 0,
   kProblemsFound = 1,  // check only
   kUsageError = 2,
-  kCannotUseInput = 3,  // game executable, backup or settings file
-  kCannotWrite = 4,     // nothing was changed
+  kCannotUseInput = 3,  // game executable, backup or settings file; an output that is one of them
+  kCannotWrite = 4,     // a file, which keeps its old content, or standard output
 };
 
 }  // namespace orvandel::cli

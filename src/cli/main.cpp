@@ -1,8 +1,10 @@
 #include <QCoreApplication>
 
 #include "cli/commands.h"
+#include "files/process_setup.h"
 
 int main(int argc, char* argv[]) {
+  orvandel::PrepareProcessForFileWrites();
   QCoreApplication application(argc, argv);
   QCoreApplication::setApplicationName("orvandel-cli");
   QCoreApplication::setApplicationVersion(ORVANDEL_VERSION);

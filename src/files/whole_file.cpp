@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <new>
+#include <system_error>
 
 namespace orvandel {
 namespace {
@@ -37,6 +39,58 @@ std::optional<QByteArray> Allocate(qint64 size, FileFault fault) {
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+std::filesystem::path FileSystemPath(const QString& path) {
+  return QFileInfo(path).filesystemFilePath();
+}
+
+// Writes until every byte is in or a write fails: a write cut short (a full
+// disk, a size limit) is tried again, so that its failure leaves the system's
+// reason in errorString(). Gives the count written, or -1 when no byte was.
+qint64 WriteAll(QIODevice& file, QByteArrayView bytes) {
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const qint64 now = file.write(bytes.data() + done, bytes.size() - done);
+    if (now < 0) return done > 0 ? done : -1;
+    if (now == 0) break;
+    done += now;
+  }
+  return done;
+}
+
+// Reports a write that did not take every byte: false after the report.
+bool ReportUnwritten(const QFileDevice& file, const QString& full, qint64 written, qint64 count,
+                     Reporter& reporter) {
+  if (written < 0) {
+    reporter.Fail({Failure::Kind::kCannotWrite, full, file.errorString()});
+  } else {
+    const QString reason = file.error() != QFileDevice::NoError
+                               ? file.errorString()
+                               : QString("%1 of %2 bytes written").arg(written).arg(count);
+    reporter.Fail({Failure::Kind::kShortWrite, full, reason});
+  }
+  return false;
+}
+
+// A device or a pipe: something a write reaches that is neither a regular
+// file nor a folder, after symbolic links.
+bool IsDeviceOrPipe(const QString& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(FileSystemPath(path), error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+bool WriteDirectly(const QString& full, QByteArrayView bytes, Reporter& reporter) {
+  QFile file(full);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    reporter.Fail({Failure::Kind::kCannotCreate, full, file.errorString()});
+    return false;
+  }
+  const qint64 written = WriteAll(file, bytes);
+  if (written != bytes.size()) return ReportUnwritten(file, full, written, bytes.size(), reporter);
+  return true;
 }
 
 // The replacement takes the old file's owner and group where this process may
@@ -104,6 +158,29 @@ QString JoinIgnoringCase(const QString& dir, const QString& name) {
 }
 
 bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+QString WrittenPath(const QString& name) {
+  // The depth at which QSaveFile, too, stops following links.
+  constexpr int kMaxLinks = 128;
+  QFileInfo file(FullPath(name));
+  for (int depth = 0; depth < kMaxLinks && file.isSymLink(); ++depth) {
+    file.setFile(file.symLinkTarget());
+  }
+  return FullPath(file.filePath());
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error);
+  return same && !error;
+}
+
+bool IsSameEntryIgnoringCase(const QString& a, const QString& b) {
+  const QFileInfo first(FullPath(a));
+  const QFileInfo second(FullPath(b));
+  return LowerAscii(first.fileName()) == LowerAscii(second.fileName()) &&
+         IsSameFile(first.absolutePath(), second.absolutePath());
+}
 
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter, FileFault fault) {
   const QString full = FullPath(name);
@@ -188,19 +265,12 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
     written = file.write(bytes.data(), count / 2);
     if (written == count) written = count - 1;
   } else if (fault != FileFault::kWriteError) {
-    written = file.write(bytes.data(), count);
-  }
-  if (written < 0) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return fail(Failure::Kind::kCannotWrite, reason);
+    written = WriteAll(file, bytes);
   }
   if (written != count) {
-    const QString reason = file.error() != QFileDevice::NoError
-                               ? file.errorString()
-                               : QString("%1 of %2 bytes written").arg(written).arg(count);
+    ReportUnwritten(file, full, written, count, reporter);
     file.cancelWriting();
-    return fail(Failure::Kind::kShortWrite, reason);
+    return false;
   }
   if (!file.flush()) {
     const QString reason = file.errorString();
@@ -217,30 +287,47 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
   return true;
 }
 
-bool CopyFileWithoutReplacing(const QString& from, const QString& to, FileFault fault) {
-  if (IsExistingFile(to)) return true;
+bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter) {
+  if (IsDeviceOrPipe(name)) return WriteDirectly(FullPath(name), bytes, reporter);
+  return WriteImageFile(name, bytes, reporter);
+}
+
+CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to, FileFault fault) {
+  const auto failed = [](const QString& reason) { return CopyOutcome{false, reason}; };
+  if (IsExistingFile(to)) return {true, {}};
   QFile source(from);
-  if (!source.open(QIODevice::ReadOnly)) return false;
+  if (!source.open(QIODevice::ReadOnly)) return failed(source.errorString());
   QTemporaryFile copy(QFileInfo(to).absolutePath() + "/." + QFileInfo(to).fileName() + ".XXXXXX");
-  if (!copy.open()) return false;
+  if (!copy.open()) return failed(copy.errorString());
   constexpr qint64 kChunk = 1 << 20;
   QByteArray chunk(kChunk, Qt::Uninitialized);
   qint64 copied = 0;
   for (;;) {
     const qint64 got = source.read(chunk.data(), kChunk);
-    if (got < 0) return false;
+    if (got < 0) return failed(source.errorString());
     if (got == 0) break;
-    if (copy.write(chunk.constData(), got) != got) return false;
+    if (WriteAll(copy, QByteArrayView(chunk.constData(), got)) != got) {
+      return failed(copy.errorString());
+    }
     copied += got;
   }
+  if (fault == FileFault::kBackupCopy) return failed({});
   // A copy shorter than the source would be a broken backup that is never replaced.
-  if (fault == FileFault::kBackupCopy || copied != source.size()) return false;
-  if (!copy.flush() || ::fsync(copy.handle()) != 0) return false;
+  if (copied != source.size()) {
+    return failed(QString("%1 of %2 bytes copied; the file changed meanwhile")
+                      .arg(copied)
+                      .arg(source.size()));
+  }
+  if (!copy.flush()) return failed(copy.errorString());
+  if (::fsync(copy.handle()) != 0) return failed(qt_error_string(errno));
   KeepGroupAndPermissions(source.handle(), copy.handle());
-  if (LinkWithoutReplacing(copy.fileName(), to)) return true;
+  if (LinkWithoutReplacing(copy.fileName(), to)) return {true, {}};
+  const int error = errno;
   // Another process made the copy first, before any write of its own, so it
   // holds the untouched original too; anything else of that name is no backup.
-  return errno == EEXIST && IsExistingFile(to);
+  if (error == EEXIST && IsExistingFile(to)) return {true, {}};
+  return failed(error == EEXIST && QFileInfo(to).isDir() ? QString("Is a directory")
+                                                         : qt_error_string(error));
 }
 
 }  // namespace orvandel

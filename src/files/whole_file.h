@@ -21,6 +21,19 @@ QString JoinIgnoringCase(const QString& dir, const QString& name);
 // True for an existing regular file (a folder does not count).
 bool IsExistingFile(const QString& path);
 
+// The path a write of `name` reaches: symbolic links followed, a dangling one
+// too, as a replacing write follows them.
+QString WrittenPath(const QString& name);
+
+// True when `a` and `b` name one existing file, by device and inode: also
+// through symbolic or hard links and any other spelling of its path.
+bool IsSameFile(const QString& a, const QString& b);
+
+// True when `a` and `b` are entries of one existing folder with names equal
+// ignoring ASCII letter case, as JoinIgnoringCase matches them; the entries
+// themselves need not exist.
+bool IsSameEntryIgnoringCase(const QString& a, const QString& b);
+
 // Reads a file whole. On failure shows exactly one error message and returns
 // nothing. The returned array is followed by a zero byte, as QByteArray keeps.
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
@@ -36,11 +49,23 @@ std::optional<Failure> ReplaceTrial(const QString& name);
 bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,
                     FileFault fault = FileFault::kNone);
 
+// Writes a command's output: a device or a pipe directly, as a shell's
+// redirection does (no replacement can be made beside them); anything else is
+// replaced in one step as WriteImageFile does. Shows one error message on failure.
+bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter);
+
+// Whether a copy was made, and the system's reason when it was not.
+struct CopyOutcome {
+  bool done = false;
+  QString reason;
+  explicit operator bool() const { return done; }
+};
+
 // Copies `from` to `to` so that `to` appears only when complete and flushed,
 // and never replaces anything: when a file `to` exists, already or by the time
 // the copy is done, it is left as it is and that counts as done; anything else
 // of that name (a folder) makes the copy fail. Reports nothing.
-bool CopyFileWithoutReplacing(const QString& from, const QString& to,
-                              FileFault fault = FileFault::kNone);
+CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
+                                     FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

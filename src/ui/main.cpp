@@ -2,9 +2,11 @@
 #include <QString>
 #include <QStyleFactory>
 
+#include "files/process_setup.h"
 #include "ui/editor.h"
 
 int main(int argc, char* argv[]) {
+  orvandel::PrepareProcessForFileWrites();
   // Taken before QApplication removes the options it knows from argv.
   const QString firstArgument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   QApplication application(argc, argv);

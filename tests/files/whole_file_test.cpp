@@ -10,12 +10,14 @@
 
 #include "image_builder.h"
 #include "recorder.h"
+#include "tiny_tmpfs.h"
 
 namespace orvandel {
 namespace {
 
 using testing::ReadFile;
 using testing::Recorder;
+using testing::TinyTmpfs;
 using testing::WriteFile;
 
 class WholeFileTest : public ::testing::Test {
@@ -206,9 +208,96 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
   // A folder of that name is no backup, and is not replaced either.
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder.exe"));
-  EXPECT_FALSE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("folder.exe")));
+  const CopyOutcome onFolder = CopyFileWithoutReplacing(Path("EU2.exe"), Path("folder.exe"));
+  EXPECT_FALSE(onFolder);
+  EXPECT_EQ(onFolder.reason, "Is a directory");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList({"EU2.backup.exe", "EU2.exe"}));
+}
+
+// A write that does not fit, whether its first bytes do or none at all, fails
+// with the system's reason and leaves the old file and no temporary file.
+TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
+  const TinyTmpfs disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
+  const QByteArray old = "the old content";
+  const QByteArray bigger(200'000, 'x');
+  ASSERT_TRUE(WriteFile(disk.Path("EU2.exe"), old));
+  ASSERT_TRUE(WriteFile(Path("big.exe"), bigger));
+  for (const bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "no byte fits" : "the first bytes fit");
+    if (filled) ASSERT_TRUE(disk.Fill());
+    FailureCatcher write;
+    EXPECT_FALSE(WriteImageFile(disk.Path("EU2.exe"), bigger, write));
+    ASSERT_TRUE(write.caught);
+    EXPECT_EQ(write.caught->kind,
+              filled ? Failure::Kind::kCannotWrite : Failure::Kind::kShortWrite);
+    EXPECT_EQ(write.caught->reason, "No space left on device");
+    EXPECT_EQ(ReadFile(disk.Path("EU2.exe")), old);
+
+    const CopyOutcome copy = CopyFileWithoutReplacing(Path("big.exe"), disk.Path("EU2.backup.exe"));
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(copy.reason, "No space left on device");
+    QStringList expected{"EU2.exe"};
+    if (filled) expected << "filler";
+    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+  }
+}
+
+TEST_F(WholeFileTest, OutputToADeviceIsWrittenDirectlyAndItsFailureReported) {
+  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  FailureCatcher full;
+  EXPECT_FALSE(WriteOutputFile("/dev/full", "text", full));
+  ASSERT_TRUE(full.caught);
+  EXPECT_EQ(full.caught->path, "/dev/full");
+  EXPECT_EQ(full.caught->reason, "No space left on device");
+
+  FailureCatcher null;
+  EXPECT_TRUE(WriteOutputFile("/dev/null", "text", null));
+  EXPECT_FALSE(null.caught);
+  EXPECT_FALSE(QFileInfo("/dev/null").isFile());
+  // A regular file is still replaced in one step.
+  ASSERT_TRUE(WriteFile(Path("out.ksr"), "old"));
+  EXPECT_TRUE(WriteOutputFile(Path("out.ksr"), "new", null));
+  EXPECT_EQ(ReadFile(Path("out.ksr")), "new");
+}
+
+TEST_F(WholeFileTest, OneFileIsKnownThroughLinksFoldersAndLetterCase) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("real/sub"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
+  ASSERT_TRUE(WriteFile(Path("real/EU2.exe"), "game"));
+  ASSERT_TRUE(WriteFile(Path("other/EU2.exe"), "game"));
+  ASSERT_TRUE(QFile::link(Path("real/EU2.exe"), Path("link.ksr")));
+  ASSERT_TRUE(QFile::link(Path("link.ksr"), Path("link-to-link.ksr")));
+  ASSERT_TRUE(QFile::link("real/EU2.backup.exe", Path("dangling.ksr")));
+  ASSERT_TRUE(QFile::link(Path("real"), Path("via")));
+  ASSERT_EQ(::link(QFile::encodeName(Path("real/EU2.exe")).constData(),
+                   QFile::encodeName(Path("hard.ksr")).constData()),
+            0);
+  const QString game = Path("real/EU2.exe");
+  const struct {
+    QString written;
+    bool sameFile;
+    bool sameEntry;
+  } cases[] = {
+      {game, true, true},
+      {Path("real/sub/../EU2.exe"), true, true},
+      {WrittenPath(Path("link-to-link.ksr")), true, true},
+      {Path("hard.ksr"), true, false},
+      {Path("via/EU2.exe"), true, true},
+      {Path("real/eu2.EXE"), false, true},  // not on disk, but found as the game
+      {Path("via/Eu2.Exe"), false, true},
+      {Path("other/EU2.exe"), false, false},  // the same bytes, another file
+      {Path("real/EU2.exe.ksr"), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written.toStdString());
+    EXPECT_EQ(IsSameFile(c.written, game), c.sameFile);
+    EXPECT_EQ(IsSameEntryIgnoringCase(c.written, game), c.sameEntry);
+  }
+  // A dangling link leads where a write through it would create the file.
+  EXPECT_EQ(WrittenPath(Path("dangling.ksr")), Path("real/EU2.backup.exe"));
+  EXPECT_EQ(WrittenPath(Path("real/EU2.exe")), game);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
 enum class UseCaseStatus {
   kDone,
   kCannotUseInput,  // a file cannot be read or used; nothing was written
-  kCannotWrite,     // a file cannot be written; nothing was changed
+  kCannotWrite,     // a file cannot be written and keeps its content; a backup made stays
 };
 
 struct SettingsFileApply {

@@ -259,9 +259,8 @@ QString Help() {
       "Run 'orvandel-cli help COMMAND' for a command's options. Options take their value\n"
       "as the next word or joined: -g GAME, -gGAME, --game GAME, --game=GAME.\n"
       "Exit status: 0 done, 1 check found problems, 2 usage error, 3 an input cannot be\n"
-      "read or used, or an output file is the game executable or its backup, 4 a file or\n"
-      "standard output cannot be written (a file that cannot be written keeps its old\n"
-      "content).\n";
+      "read or used, or a write is refused (nothing written), 4 a file or standard\n"
+      "output cannot be written (a file that cannot be written keeps its old content).\n";
   return text;
 }
 

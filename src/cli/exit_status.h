@@ -7,8 +7,13 @@ enum ExitStatus : int {
   kDone = 0,
   kProblemsFound = 1,  // check only
   kUsageError = 2,
-  kCannotUseInput = 3,  // game executable, backup or settings file; an output that is one of them
-  kCannotWrite = 4,     // a file, which keeps its old content, or standard output
+  // A game executable, backup or settings file cannot be read or used, or a
+  // write is refused (a backup of another game, an unknown layout, an output
+  // that is the game or its backup); nothing was written.
+  kCannotUseInput = 3,
+  // A file cannot be written and keeps its old content (the game executable
+  // too; a backup made on the way stays), or standard output failed.
+  kCannotWrite = 4,
 };
 
 }  // namespace orvandel::cli

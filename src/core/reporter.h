@@ -29,10 +29,17 @@ struct Failure {
     kRestoreNoCopy,     // the same, met by a restore
   };
 
+  Failure(Kind kind, QString path = {}, QString reason = {}, qint64 size = 0, QString related = {})
+      : kind(kind),
+        path(std::move(path)),
+        reason(std::move(reason)),
+        size(size),
+        related(std::move(related)) {}
+
   Kind kind;
-  QString path;    // the file concerned, as opened; empty where the caller adds it
-  QString reason;  // the system's reason, where it gave one
-  qint64 size = 0;
+  QString path;     // the file concerned, as opened; empty where the caller adds it
+  QString reason;   // the system's reason, where it gave one
+  qint64 size = 0;  // kNoMemory, kTooSmall
   QString related;  // the game executable a backup belongs to
 };
 

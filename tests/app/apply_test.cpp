@@ -208,7 +208,9 @@ TEST_F(PatchWriterTest, AFileChangedSinceStartUpIsNotReplaced) {
                           "so nothing was written. Start the program again to see the new "
                           "settings."});
     EXPECT_EQ(QFile::exists(dir.path() + "/EU2.exe"), c.change != nullptr);
-    if (c.change) EXPECT_EQ(OnDisk(), changed);
+    if (c.change) {
+      EXPECT_EQ(OnDisk(), changed);
+    }
   }
 }
 

@@ -87,7 +87,9 @@ TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
   };
   for (const auto& c : cases) {
     QFile::remove(Path("EU2.exe"));
-    if (c.image) ASSERT_TRUE(WriteFile(Path("EU2.exe"), *c.image));
+    if (c.image) {
+      ASSERT_TRUE(WriteFile(Path("EU2.exe"), *c.image));
+    }
     EditState fresh;
     Recorder r;
     EXPECT_FALSE(RunStartUp(fresh, dir.path(), r)) << c.what;
@@ -181,12 +183,16 @@ TEST_F(StartUpTest, AnAllLandGameTakesItsLayoutFromABackupThatIsACopy) {
     SCOPED_TRACE(c.name);
     QTemporaryDir folder;
     ASSERT_TRUE(WriteFile(folder.path() + "/EU2.exe", BuildImage(allLand)));
-    if (c.backup) ASSERT_TRUE(WriteFile(folder.path() + "/EU2.backup.exe", *c.backup));
+    if (c.backup) {
+      ASSERT_TRUE(WriteFile(folder.path() + "/EU2.backup.exe", *c.backup));
+    }
     EditState game;
     Recorder shown;
     ASSERT_TRUE(RunStartUp(game, folder.path(), shown));
     EXPECT_EQ(game.LayoutKnown, c.known);
-    if (c.known) EXPECT_TRUE(game.Layout24);
+    if (c.known) {
+      EXPECT_TRUE(game.Layout24);
+    }
     EXPECT_EQ(shown.messages.size(), c.backup ? 0 : 1);  // only the first run's notice
   }
 }

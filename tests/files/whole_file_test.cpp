@@ -226,7 +226,9 @@ TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
   ASSERT_TRUE(WriteFile(Path("big.exe"), bigger));
   for (const bool filled : {false, true}) {
     SCOPED_TRACE(filled ? "no byte fits" : "the first bytes fit");
-    if (filled) ASSERT_TRUE(disk.Fill());
+    if (filled) {
+      ASSERT_TRUE(disk.Fill());
+    }
     FailureCatcher write;
     EXPECT_FALSE(WriteImageFile(disk.Path("EU2.exe"), bigger, write));
     ASSERT_TRUE(write.caught);

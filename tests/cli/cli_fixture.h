@@ -35,11 +35,13 @@ struct Result {
 
 inline QString Program() { return ORVANDEL_CLI; }
 
-// `inChild` runs in the child before the program starts (a lower limit, another user).
+// `prepare` sets the process up further before it starts.
+using Preparation = std::function<void(QProcess&)>;
+
 inline std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& directory,
-                                       const std::function<void()>& inChild = nullptr) {
+                                       const Preparation& prepare = {}) {
   auto process = std::make_unique<QProcess>();
-  if (inChild) process->setChildProcessModifier(inChild);
+  if (prepare) prepare(*process);
   process->setProgram(Program());
   process->setArguments(arguments);
   process->setWorkingDirectory(directory);
@@ -74,8 +76,8 @@ class CliTest : public ::testing::Test {
   }
 
   QString Path(const QString& name) const { return game.path() + "/" + name; }
-  Result Run(const QStringList& arguments, const std::function<void()>& inChild = nullptr) {
-    const auto process = Start(arguments, game.path(), inChild);
+  Result Run(const QStringList& arguments, const Preparation& prepare = {}) {
+    const auto process = Start(arguments, game.path(), prepare);
     return Finish(*process);
   }
   QString WriteSettings(const QByteArray& text, const QString& name = "my.ksr") {

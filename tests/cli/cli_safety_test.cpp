@@ -188,8 +188,10 @@ TEST_F(CliTest, ParallelAppliesOfDifferentEffectsAllArrive) {
 TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
   // Root may write anywhere: run the program as an unprivileged user then.
   const bool asRoot = ::geteuid() == 0;
-  const std::function<void()> asNobody = [] {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+  const Preparation asNobody = [](QProcess& process) {
+    process.setChildProcessModifier([] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
   };
   const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
                                       QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
@@ -199,7 +201,7 @@ TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
   const QString settings = settingsDir.path() + "/my.ksr";
   ASSERT_TRUE(WriteFile(settings, "T\r\nAllowMerchants;infra;6\r\n"));
 
-  const Result r = Run({"apply", settings}, asRoot ? asNobody : nullptr);
+  const Result r = Run({"apply", settings}, asRoot ? asNobody : Preparation());
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(QString::fromLocal8Bit(r.err),
             "orvandel-cli: cannot write " + Path("EU2.exe") + ": Permission denied\n");

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "core/edit_state.h"
 #include "core/effect_catalogue.h"
 #include "image_builder.h"
@@ -27,50 +28,6 @@
 
 namespace orvandel::testing {
 namespace {
-
-constexpr int kArtillery = 0, kShipyards = 13, kMerchants = 21, kBrewery = 25;
-
-ImagePlan WithSite(ImagePlan plan, int k, int field, std::uint8_t level) {
-  plan.sites[k].offset = OffsetByte(field, false);
-  plan.sites[k].add.reset();
-  plan.sites[k].level = level;
-  return plan;
-}
-
-struct Result {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-QString Program() { return ORVANDEL_CLI; }
-
-// `prepare` sets the process up further before it starts.
-using Preparation = std::function<void(QProcess&)>;
-
-std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& directory,
-                                const Preparation& prepare = {}) {
-  auto process = std::make_unique<QProcess>();
-  process->setProgram(Program());
-  process->setArguments(arguments);
-  process->setWorkingDirectory(directory);
-  if (prepare) prepare(*process);
-  process->start();
-  return process;
-}
-
-Result Finish(QProcess& process) {
-  Result result;
-  if (!process.waitForFinished(60'000)) {
-    ADD_FAILURE() << "orvandel-cli did not end";
-    process.kill();
-    process.waitForFinished();
-  }
-  result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  return result;
-}
 
 // Limits the size of every file the program writes, as `ulimit -f` does.
 Preparation LimitFileSize(rlim_t bytes) {
@@ -83,38 +40,6 @@ Preparation LimitFileSize(rlim_t bytes) {
 }
 
 void OutputTo(QProcess& process, const QString& file) { process.setStandardOutputFile(file); }
-
-// A game folder with a generated EU2.exe whose merchants need trade 7,
-// artillery land 75 (over the window's limit) and shipyards infra 6.
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plan = WithSite(RealisticPlan(), kMerchants, kTrade, 7);
-    plan = WithSite(plan, kArtillery, kLand, 75);
-    plan = WithSite(plan, kShipyards, kInfra, 6);
-    plan.sites[kBrewery].add = 0x77;  // an add byte that differs from its offset byte
-    original = BuildImage(plan);
-    ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
-  }
-
-  QString Path(const QString& name) const { return game.path() + "/" + name; }
-  Result Run(const QStringList& arguments, const Preparation& prepare = {}) {
-    const auto process = Start(arguments, game.path(), prepare);
-    return Finish(*process);
-  }
-  QString WriteSettings(const QByteArray& text, const QString& name = "my.ksr") {
-    EXPECT_TRUE(WriteFile(Path(name), text));
-    return Path(name);
-  }
-  static ino_t Inode(const QString& path) {
-    struct stat s {};
-    return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
-  }
-
-  QTemporaryDir game;
-  ImagePlan plan;
-  QByteArray original;
-};
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndAShortUsage) {
   const QString settings = WriteSettings("T\r\n");
@@ -723,34 +648,6 @@ TEST_F(CliTest, AGameGivenByPathOrInAnyLetterCaseIsFound) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.startsWith("Original Game.exe is copied to Game.backup.exe\n"));
   EXPECT_EQ(ReadFile(Path("Game.backup.exe")), original);
-}
-
-// Several applies at once on a fresh folder: each write replaces the file in
-// one step, and the backup is made once, from the untouched executable.
-TEST_F(CliTest, ParallelAppliesLeaveOneWholeResultAndAnUntouchedBackup) {
-  constexpr int kRuns = 6;
-  std::vector<QByteArray> results;
-  std::vector<std::unique_ptr<QProcess>> running;
-  for (int i = 0; i < kRuns; ++i) {
-    const QString settings =
-        WriteSettings("T\r\nAllowMerchants;naval;" + QByteArray::number(10 + i) +
-                          "\r\nAllowArtillery;infra;" + QByteArray::number(i) + "\r\n",
-                      QString("run%1.ksr").arg(i));
-    ImagePlan expected = WithSite(plan, kMerchants, kNaval, static_cast<std::uint8_t>(10 + i));
-    results.push_back(
-        BuildImage(WithSite(expected, kArtillery, kInfra, static_cast<std::uint8_t>(i))));
-    running.push_back(Start({"apply", settings}, game.path()));
-  }
-  for (auto& process : running) EXPECT_EQ(Finish(*process).status, 0);
-
-  const QByteArray final = ReadFile(Path("EU2.exe"));
-  EXPECT_NE(std::find(results.begin(), results.end(), final), results.end())
-      << "the game executable is none of the results";
-  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
-  // No temporary file is left behind.
-  QStringList files = QDir(game.path()).entryList(QDir::Files | QDir::Hidden);
-  files.removeIf([](const QString& name) { return name.endsWith(".ksr"); });
-  EXPECT_EQ(files, QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 namespace orvandel {
+#ifndef Q_OS_WIN
 namespace {
 
 // What execvp searches when PATH is not set at all.
@@ -16,8 +17,14 @@ QString Absolute(const QByteArray& path) {
 }
 
 }  // namespace
+#endif
 
 QString InvokedProgramPath(const QByteArray& argv0) {
+#ifdef Q_OS_WIN
+  // Started through its own file: the program's folder tells all.
+  Q_UNUSED(argv0);
+  return {};
+#else
   if (argv0.isEmpty()) return {};
   if (argv0.contains('/')) return Absolute(argv0);
   const char* const path = std::getenv("PATH");
@@ -29,6 +36,7 @@ QString InvokedProgramPath(const QByteArray& argv0) {
     if (info.isFile() && info.isExecutable()) return Absolute(candidate);
   }
   return {};
+#endif
 }
 
 }  // namespace orvandel

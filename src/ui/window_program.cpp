@@ -51,8 +51,13 @@ void WindowProgram::ShowEditor(const QString& folder, const QString& firstArgume
   }
   if (installed_) OfferGameChange(*form);
   form->show();
-  // Closed only once the new window is up, so that the program goes on.
-  if (form_) form_->close();
+  if (form_) {
+    // Closed only once the new window is up, so that the program goes on;
+    // deleted by Qt once the event loop is back from whatever nested loop
+    // (its context menu's) the choice was made in.
+    form_->close();
+    form_.release()->deleteLater();
+  }
   form_ = std::move(form);
 }
 
@@ -62,8 +67,7 @@ void WindowProgram::OfferGameChange(TForm1& form) {
   choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   // Not a control on the form, whose places are fixed: its context menu.
   form.setContextMenuPolicy(Qt::ActionsContextMenu);
-  // Queued, so that the window is no longer inside the action's own handler
-  // when it is replaced.
+  // Queued: the dialog opens once the menu or the key press is done with.
   connect(choose, &QAction::triggered, this, &WindowProgram::ChangeGame, Qt::QueuedConnection);
 }
 

@@ -51,9 +51,13 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
   const bool firstTime = !state_.Started;
   if (!RunStartUp(state_, exeDir_, reporter_)) {
-    if (firstTime) close();
+    if (firstTime) {
+      emit StartUpEnded(false);
+      close();
+    }
     return;
   }
+  emit StartUpEnded(true);
   fillingAtStartUp_ = true;
   ShowSettings();
   fillingAtStartUp_ = false;

@@ -41,6 +41,11 @@ class TForm1 : public QWidget {
   void Button4Click();
   void Button5Click();
 
+ signals:
+  // The first start-up has ended: the game is open in the window, or it is
+  // not and the window closes.
+  void StartUpEnded(bool gameOpened);
+
  protected:
   void showEvent(QShowEvent* event) override;
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <memory>
+
+#include "app/window_game.h"
+#include "core/reporter.h"
+#include "ui/editor.h"
+
+namespace orvandel {
+
+// The window program from its command line to the editor: finds the game
+// (-g, the program's own folder, or an installed program's remembered or
+// newly chosen game) and shows the editor on it. An installed program's
+// window offers "Choose game folder…", which starts a new editor, with its
+// own start-up, on the folder chosen.
+class WindowProgram : public QObject {
+  Q_OBJECT
+
+ public:
+  // `settings` keeps the remembered game. Without a reporter every message
+  // is a modal box.
+  WindowProgram(WindowStart start, QSettings& settings, Reporter* reporter = nullptr);
+
+  // False when the program ends at once, having written nothing: the folder
+  // dialog was cancelled, or no game could be found (after its message).
+  bool Start();
+
+  // The editor on screen, or the last one.
+  TForm1* Form() const { return form_.get(); }
+
+ private:
+  void ShowEditor(const QString& folder, const QString& firstArgument, bool remembers);
+  void OfferGameChange(TForm1& form);
+  void ChangeGame();
+
+  const WindowStart start_;
+  QSettings& settings_;
+  Reporter* const reporter_;  // null: message boxes
+  bool installed_ = false;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace orvandel

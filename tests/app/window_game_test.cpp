@@ -101,7 +101,7 @@ TEST_F(WindowGameTest, AFileTheStartUpWouldNotReadIsRefused) {
   ASSERT_TRUE(WriteFile(Path("game/Game.exe"), "renamed"));
   // Both spellings: the start-up reads "EU2.exe", which sorts first.
   ASSERT_TRUE(WriteFile(Path("game/eu2.exe"), "second"));
-  for (const QString& name : {"Game.exe", "eu2.exe"}) {
+  for (const QString name : {"Game.exe", "eu2.exe"}) {
     const GamePlan plan = Plan({"-g", Path("game/" + name)});
     EXPECT_EQ(plan.action, Action::kRefuse);
     EXPECT_EQ(plan.message, "The window works on the EU2.exe in a game folder, and \"" +

@@ -85,6 +85,8 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+# Ended by a signal, the script still unmounts and removes the root.
+trap 'exit 1' INT TERM HUP
 
 started=$SECONDS
 step() { printf '[%4ds] %s\n' $((SECONDS - started)) "$*"; }

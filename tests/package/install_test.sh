@@ -37,11 +37,15 @@ fail() {
 command -v debootstrap >/dev/null || fail "debootstrap is missing"
 cli_deb=$(echo "$packages"/orvandel-cli_*_"$arch".deb)
 window_deb=$(echo "$packages"/orvandel_*_"$arch".deb)
-[ -f "$cli_deb" ] && [ -f "$window_deb" ] || fail "no packages in $packages; run scripts/package"
+if [ ! -f "$cli_deb" ] || [ ! -f "$window_deb" ]; then
+  fail "no packages in $packages; run scripts/package"
+fi
 version=$(dpkg-deb -f "$cli_deb" Version)
 host_cli=$build/src/cli/orvandel-cli
 make_game=$build/tools/make_sample_game
-[ -x "$host_cli" ] && [ -x "$make_game" ] || fail "no orvandel-cli or make_sample_game in $build"
+if [ ! -x "$host_cli" ] || [ ! -x "$make_game" ]; then
+  fail "no orvandel-cli or make_sample_game in $build"
+fi
 
 # The first mirror the host's apt takes the suite from, one-line or deb822.
 host_mirror() {
@@ -172,6 +176,7 @@ game=$root/root/window-game
 mkdir "$game" "$root/root/campaign"
 "$make_game" "$game/EU2.exe"
 cp "$game/EU2.exe" "$game/EU2.backup.exe"
+# shellcheck disable=SC2016 # $0A is the settings file's hexadecimal, not the shell's
 printf '%s\r\n' 'Campaign settings' 'AllowMerchants;infra;6' 'AllowArtillery;naval;300' \
   'AllowShipyard;naval' 'CancelStormEffect;trade;$0A' >"$root/root/campaign/default.ksr"
 expected=$work/expected
@@ -186,7 +191,7 @@ in_root "cd /root/campaign && QT_QPA_PLATFORM=offscreen timeout 120 orvandel -s 
 [ "$status" -eq 0 ] || { cat "$work/window.log" >&2; fail "orvandel -s ended with status $status"; }
 cmp "$expected/EU2.exe" "$game/EU2.exe" || fail "orvandel -s wrote other bytes than orvandel-cli apply"
 cmp "$game/EU2.backup.exe" "$expected/EU2.backup.exe" || fail "the backup changed"
-files=$(ls -A "$game" | paste -sd ' ')
+files=$(find "$game" -mindepth 1 -printf '%f\n' | sort | paste -sd ' ')
 [ "$files" = "EU2.backup.exe EU2.exe" ] || fail "the game folder holds $files"
 
 if [ -n "$cache" ]; then

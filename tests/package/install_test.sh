@@ -11,9 +11,9 @@
 #
 # Needs root (debootstrap, chroot, mount) and the Debian mirror the host's apt
 # uses (ORVANDEL_DEBIAN_MIRROR overrides it). The bare root debootstrap makes
-# and the packages apt downloads into it are kept in ORVANDEL_CACHE_DIR
-# (default ~/.cache/orvandel; empty keeps nothing): the root is only ever
-# unpacked into a new folder, so every run starts from the same untouched
+# and the packages apt downloads into it are kept in install-test/ of the
+# project's cache (ORVANDEL_CACHE, default ~/.cache/orvandel): the root is only
+# ever unpacked into a new folder, so every run starts from the same untouched
 # system, and apt checks each kept package against the index it has just
 # downloaded. A root older than 30 days is made afresh.
 set -euo pipefail
@@ -26,7 +26,7 @@ packages=$(realpath "$1")
 build=$(realpath "$2")
 suite=bookworm
 arch=$(dpkg --print-architecture)
-cache=${ORVANDEL_CACHE_DIR-${XDG_CACHE_HOME:-$HOME/.cache}/orvandel}
+cache=${ORVANDEL_CACHE:-$HOME/.cache/orvandel}/install-test
 
 fail() {
   echo "install test: $*" >&2
@@ -98,18 +98,16 @@ step() { printf '[%4ds] %s\n' $((SECONDS - started)) "$*"; }
 # The root: unpacked from the cache, or made and then kept.
 tarball=$cache/debian-$suite-minbase-$arch.tar.gz
 mkdir -p "$root"
-if [ -n "$cache" ] && [ -n "$(find "$tarball" -mtime -30 2>/dev/null)" ]; then
+if [ -n "$(find "$tarball" -mtime -30 2>/dev/null)" ]; then
   step "unpacking the $suite root kept in $tarball"
   tar -xzpf "$tarball" --numeric-owner -C "$root"
 else
   step "making a $suite root with debootstrap from $mirror"
   debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -n 30 "$work/debootstrap.log" >&2; fail "debootstrap failed"; }
-  if [ -n "$cache" ]; then
-    mkdir -p "$cache"
-    tar -czf "$tarball.$$" --numeric-owner -C "$root" .
-    mv "$tarball.$$" "$tarball"
-  fi
+  mkdir -p "$cache"
+  tar -czf "$tarball.$$" --numeric-owner -C "$root" .
+  mv "$tarball.$$" "$tarball"
 fi
 
 echo "deb $mirror $suite main" >"$root/etc/apt/sources.list"
@@ -117,7 +115,7 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 # Nothing a package brings starts a service on the host's behalf.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
-if [ -n "$cache" ] && [ -d "$cache/apt-archives" ]; then
+if [ -d "$cache/apt-archives" ]; then
   cp "$cache"/apt-archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
 fi
 mkdir -p "$root/packages"
@@ -194,12 +192,10 @@ cmp "$game/EU2.backup.exe" "$expected/EU2.backup.exe" || fail "the backup change
 files=$(find "$game" -mindepth 1 -printf '%f\n' | sort | paste -sd ' ')
 [ "$files" = "EU2.backup.exe EU2.exe" ] || fail "the game folder holds $files"
 
-if [ -n "$cache" ]; then
-  # Only what this run used is kept, so the cache does not grow with updates.
-  rm -rf "$cache/apt-archives.$$"
-  mkdir -p "$cache/apt-archives.$$"
-  cp "$root"/var/cache/apt/archives/*.deb "$cache/apt-archives.$$/" 2>/dev/null || true
-  rm -rf "$cache/apt-archives"
-  mv "$cache/apt-archives.$$" "$cache/apt-archives"
-fi
+# Only what this run used is kept, so the cache does not grow with updates.
+rm -rf "$cache/apt-archives.$$"
+mkdir -p "$cache/apt-archives.$$"
+cp "$root"/var/cache/apt/archives/*.deb "$cache/apt-archives.$$/" 2>/dev/null || true
+rm -rf "$cache/apt-archives"
+mv "$cache/apt-archives.$$" "$cache/apt-archives"
 step "passed: both packages install on a fresh $suite root and work there"

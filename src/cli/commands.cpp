@@ -11,6 +11,7 @@
 #include "cli/console_reporter.h"
 #include "cli/exit_status.h"
 #include "cli/show_format.h"
+#include "files/console.h"
 #include "files/whole_file.h"
 #include "settings/settings_checker.h"
 #include "settings/settings_reader.h"
@@ -266,7 +267,7 @@ QString Help() {
 
 int UsageError(const QString& message, const QString& usage) {
   PrintError(message);
-  std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s", ConsoleBytes(usage).constData());
   return kUsageError;
 }
 
@@ -294,7 +295,7 @@ int RunCommand(const Command& command, const QString& program, const QStringList
   if (parser.isSet(help)) {
     QString text = parser.helpText();
     text.replace(QRegularExpression("^Usage: [^\\n]*"), usage.trimmed());
-    Print(text.toLocal8Bit());
+    Print(ConsoleBytes(text));
     return kDone;
   }
   if (command.run != RunApply && command.run != RunCheck &&
@@ -302,14 +303,14 @@ int RunCommand(const Command& command, const QString& program, const QStringList
     return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'", usage);
   }
   const int status = command.run(parser);
-  if (status == kUsageError) std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
+  if (status == kUsageError) std::fprintf(stderr, "%s", ConsoleBytes(usage).constData());
   return status;
 }
 
 // help, or help COMMAND as COMMAND --help.
 int RunHelp(const QStringList& arguments) {
   if (arguments.size() == 2) {
-    Print(Help().toLocal8Bit());
+    Print(ConsoleBytes(Help()));
     return kDone;
   }
   if (arguments.size() > 3) return UsageError("help takes one COMMAND", Usage());
@@ -323,7 +324,7 @@ int RunArguments(const QStringList& arguments) {
   const QString first = arguments[1];
   if (first == "help") return RunHelp(arguments);
   if (first == "-h" || first == "--help") {
-    Print(Help().toLocal8Bit());
+    Print(ConsoleBytes(Help()));
     return kDone;
   }
   if (first == "-v" || first == "--version") {

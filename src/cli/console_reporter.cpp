@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "files/console.h"
+
 namespace orvandel::cli {
 namespace {
 
@@ -13,7 +15,7 @@ int standardOutputError = 0;
 }  // namespace
 
 void PrintError(const QString& text) {
-  std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "orvandel-cli: %s\n", ConsoleBytes(text).constData());
 }
 
 void Print(const QByteArray& bytes) {
@@ -23,7 +25,7 @@ void Print(const QByteArray& bytes) {
   }
 }
 
-void PrintLine(const QString& text) { Print((text + "\n").toLocal8Bit()); }
+void PrintLine(const QString& text) { Print(ConsoleBytes(text + "\n")); }
 
 bool FinishStandardOutput() {
   if (std::fflush(stdout) != 0 && standardOutputError == 0) standardOutputError = errno;

@@ -42,6 +42,12 @@ QString InvokedProgramPath(const QByteArray& argv0) {
   return {};
 }
 
+QStringList ProgramArguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
 void PrepareProcessForFileWrites() {
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);

@@ -2,11 +2,14 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "files/console.h"
@@ -33,6 +36,15 @@ void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePageBefore); }
 
 // Started through its own file: the program's folder tells all.
 QString InvokedProgramPath(const QByteArray&) { return {}; }
+
+QStringList ProgramArguments(int, char*[]) {
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> words(
+      CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  QStringList arguments;
+  for (int i = 1; words && i < count; ++i) arguments << QString::fromWCharArray(words.get()[i]);
+  return arguments;
+}
 
 // Windows has no file-size signal: a write past a limit fails by itself.
 void PrepareProcessForFileWrites() {}

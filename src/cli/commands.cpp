@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -48,6 +49,9 @@ QString Plural(qsizetype n, const char* one, const char* many) {
 QString Setting(ResearchField field, std::int32_t level) {
   return Word(field) + " " + QString::number(level);
 }
+
+// A full path as the system writes it: with backslashes on Windows.
+QString ShownPath(const QString& name) { return QDir::toNativeSeparators(FullPath(name)); }
 
 // A path as a POSIX shell reads it back, for a command to paste: quoted only
 // where it needs to be.
@@ -98,8 +102,8 @@ int RunShow(QCommandLineParser& parser) {
   const BackupView backup = ExamineBackup(shown, files);
   TakeLayoutFromBackup(shown, backup);
   const GameView view{
-      FullPath(files.exe), shown,
-      backup.status == BackupView::Status::kNone ? QString() : FullPath(files.backup),
+      ShownPath(files.exe), shown,
+      backup.status == BackupView::Status::kNone ? QString() : ShownPath(files.backup),
       backup.original ? &*backup.original : nullptr,
       backup.problem ? BackupProblem(*backup.problem) : QString()};
   Print(format == "json" ? FormatJson(view) : FormatTable(view));
@@ -116,7 +120,7 @@ bool OutputSparesTheGame(const QString& output, const GameFiles& files) {
   const QString what = *gameFile == files.exe ? "the game executable " : "the game's backup ";
   const QString relation =
       IsSameFile(WrittenPath(output), *gameFile) ? "it is " : "it would be taken for ";
-  PrintError("will not write " + FullPath(output) + ": " + relation + what + FullPath(*gameFile) +
+  PrintError("will not write " + ShownPath(output) + ": " + relation + what + ShownPath(*gameFile) +
              "; nothing written");
   return false;
 }
@@ -165,7 +169,7 @@ int RunApply(QCommandLineParser& parser) {
   } else if (n == 0) {
     PrintLine("0 effects changed; " + files.exeName + " not written");
   } else {
-    PrintLine(Plural(n, "effect", "effects") + " changed in " + FullPath(files.exe));
+    PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownPath(files.exe));
   }
   return kDone;
 }
@@ -199,10 +203,10 @@ int RunRestore(QCommandLineParser& parser) {
   const GameFiles files = LocateGame(parser.value(kGame));
   switch (RestoreGame(files, reporter)) {
     case RestoreResult::kRestored:
-      PrintLine("Restored " + FullPath(files.exe) + " from " + FullPath(files.backup));
+      PrintLine("Restored " + ShownPath(files.exe) + " from " + ShownPath(files.backup));
       return kDone;
     case RestoreResult::kAlreadyEqual:
-      PrintLine(FullPath(files.exe) + " already holds the backup's bytes; nothing written");
+      PrintLine(ShownPath(files.exe) + " already holds the backup's bytes; nothing written");
       return kDone;
     case RestoreResult::kCannotUse:
       return kCannotUseInput;

@@ -1,5 +1,6 @@
 #include "cli/console_reporter.h"
 
+#include <QDir>
 #include <cerrno>
 #include <cstdio>
 
@@ -37,7 +38,9 @@ bool FinishStandardOutput() {
 
 QString ConsoleText(const Failure& failure) {
   using Kind = Failure::Kind;
-  const QString& path = failure.path;
+  // Paths as the system writes them: with backslashes on Windows.
+  const QString path = QDir::toNativeSeparators(failure.path);
+  const QString related = QDir::toNativeSeparators(failure.related);
   const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
   switch (failure.kind) {
     case Kind::kMissing:
@@ -72,11 +75,11 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kChangedMeanwhile:
       return path + " was changed by another program meanwhile; nothing written";
     case Kind::kBackupNoCopy:
-      return failure.path + " is no copy of " + failure.related + " (" + failure.reason +
+      return path + " is no copy of " + related + " (" + failure.reason +
              "); nothing written. Move it away, and apply makes a new backup first";
     case Kind::kRestoreNoCopy:
-      return "not restored: " + failure.path + " is no copy of " + failure.related + " (" +
-             failure.reason + "), perhaps of another version of the game; nothing written";
+      return "not restored: " + path + " is no copy of " + related + " (" + failure.reason +
+             "), perhaps of another version of the game; nothing written";
   }
   return {};
 }

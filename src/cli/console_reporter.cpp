@@ -55,6 +55,7 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kCannotCreate:
     case Kind::kCannotWrite:
     case Kind::kShortWrite:
+    case Kind::kHeldOpen:
       return "cannot write " + path + because;
     case Kind::kGameNotWritten:
       return path + " is unchanged";

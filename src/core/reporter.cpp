@@ -40,6 +40,9 @@ QString WindowText(const Failure& failure) {
       return "Cannot write file: " + Shown(path) + " !";
     case Kind::kShortWrite:
       return "Cannot write whole content of file: " + Shown(path) + " !";
+    case Kind::kHeldOpen:
+      return "Cannot write file: " + Shown(path) +
+             " ! Another program has it open: close the game first.";
     case Kind::kGameNotWritten:
       return QString(kGameExe) + " write error!";
     case Kind::kTooSmall:

@@ -192,8 +192,9 @@ std::optional<Failure> ReplaceTrial(const QString& name) {
     if (std::optional<QString> refusal = platform::StickyFolderRefusal(written, folder)) {
       return cannot(*refusal);
     }
-    if (std::optional<QString> refusal = platform::HeldOpenRefusal(written))
-      return cannot(*refusal);
+    if (std::optional<QString> refusal = platform::HeldOpenRefusal(written)) {
+      return Failure{Failure::Kind::kHeldOpen, full, *refusal};
+    }
   }
   QTemporaryFile trial(folder + "/." + QFileInfo(written).fileName() + ".XXXXXX");
   if (!trial.open()) return cannot(trial.errorString());
@@ -245,7 +246,7 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
   if (!file.commit()) {
     // Where another program's open handle stopped the replace, that is the news.
     if (std::optional<QString> refusal = platform::HeldOpenRefusal(full)) {
-      return fail(Failure::Kind::kCannotWrite, *refusal);
+      return fail(Failure::Kind::kHeldOpen, *refusal);
     }
     return fail(Failure::Kind::kCannotWrite,
                 file.error() != QFileDevice::NoError ? file.errorString() : "cannot replace it");

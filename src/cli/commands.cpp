@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "cli/console_reporter.h"
 #include "cli/exit_status.h"
 #include "cli/show_format.h"
+#include "files/console.h"
 #include "files/whole_file.h"
 #include "settings/settings_checker.h"
 #include "settings/settings_reader.h"
@@ -47,6 +49,9 @@ QString Plural(qsizetype n, const char* one, const char* many) {
 QString Setting(ResearchField field, std::int32_t level) {
   return Word(field) + " " + QString::number(level);
 }
+
+// A full path as the system writes it: with backslashes on Windows.
+QString ShownPath(const QString& name) { return QDir::toNativeSeparators(FullPath(name)); }
 
 // A path as a POSIX shell reads it back, for a command to paste: quoted only
 // where it needs to be.
@@ -97,8 +102,8 @@ int RunShow(QCommandLineParser& parser) {
   const BackupView backup = ExamineBackup(shown, files);
   TakeLayoutFromBackup(shown, backup);
   const GameView view{
-      FullPath(files.exe), shown,
-      backup.status == BackupView::Status::kNone ? QString() : FullPath(files.backup),
+      ShownPath(files.exe), shown,
+      backup.status == BackupView::Status::kNone ? QString() : ShownPath(files.backup),
       backup.original ? &*backup.original : nullptr,
       backup.problem ? BackupProblem(*backup.problem) : QString()};
   Print(format == "json" ? FormatJson(view) : FormatTable(view));
@@ -115,7 +120,7 @@ bool OutputSparesTheGame(const QString& output, const GameFiles& files) {
   const QString what = *gameFile == files.exe ? "the game executable " : "the game's backup ";
   const QString relation =
       IsSameFile(WrittenPath(output), *gameFile) ? "it is " : "it would be taken for ";
-  PrintError("will not write " + FullPath(output) + ": " + relation + what + FullPath(*gameFile) +
+  PrintError("will not write " + ShownPath(output) + ": " + relation + what + ShownPath(*gameFile) +
              "; nothing written");
   return false;
 }
@@ -164,7 +169,7 @@ int RunApply(QCommandLineParser& parser) {
   } else if (n == 0) {
     PrintLine("0 effects changed; " + files.exeName + " not written");
   } else {
-    PrintLine(Plural(n, "effect", "effects") + " changed in " + FullPath(files.exe));
+    PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownPath(files.exe));
   }
   return kDone;
 }
@@ -198,10 +203,10 @@ int RunRestore(QCommandLineParser& parser) {
   const GameFiles files = LocateGame(parser.value(kGame));
   switch (RestoreGame(files, reporter)) {
     case RestoreResult::kRestored:
-      PrintLine("Restored " + FullPath(files.exe) + " from " + FullPath(files.backup));
+      PrintLine("Restored " + ShownPath(files.exe) + " from " + ShownPath(files.backup));
       return kDone;
     case RestoreResult::kAlreadyEqual:
-      PrintLine(FullPath(files.exe) + " already holds the backup's bytes; nothing written");
+      PrintLine(ShownPath(files.exe) + " already holds the backup's bytes; nothing written");
       return kDone;
     case RestoreResult::kCannotUse:
       return kCannotUseInput;
@@ -266,7 +271,7 @@ QString Help() {
 
 int UsageError(const QString& message, const QString& usage) {
   PrintError(message);
-  std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s", ConsoleBytes(usage).constData());
   return kUsageError;
 }
 
@@ -294,7 +299,7 @@ int RunCommand(const Command& command, const QString& program, const QStringList
   if (parser.isSet(help)) {
     QString text = parser.helpText();
     text.replace(QRegularExpression("^Usage: [^\\n]*"), usage.trimmed());
-    Print(text.toLocal8Bit());
+    Print(ConsoleBytes(text));
     return kDone;
   }
   if (command.run != RunApply && command.run != RunCheck &&
@@ -302,14 +307,14 @@ int RunCommand(const Command& command, const QString& program, const QStringList
     return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'", usage);
   }
   const int status = command.run(parser);
-  if (status == kUsageError) std::fprintf(stderr, "%s", usage.toLocal8Bit().constData());
+  if (status == kUsageError) std::fprintf(stderr, "%s", ConsoleBytes(usage).constData());
   return status;
 }
 
 // help, or help COMMAND as COMMAND --help.
 int RunHelp(const QStringList& arguments) {
   if (arguments.size() == 2) {
-    Print(Help().toLocal8Bit());
+    Print(ConsoleBytes(Help()));
     return kDone;
   }
   if (arguments.size() > 3) return UsageError("help takes one COMMAND", Usage());
@@ -323,7 +328,7 @@ int RunArguments(const QStringList& arguments) {
   const QString first = arguments[1];
   if (first == "help") return RunHelp(arguments);
   if (first == "-h" || first == "--help") {
-    Print(Help().toLocal8Bit());
+    Print(ConsoleBytes(Help()));
     return kDone;
   }
   if (first == "-v" || first == "--version") {

@@ -1,7 +1,10 @@
 #include "cli/console_reporter.h"
 
+#include <QDir>
 #include <cerrno>
 #include <cstdio>
+
+#include "files/console.h"
 
 namespace orvandel::cli {
 namespace {
@@ -13,7 +16,7 @@ int standardOutputError = 0;
 }  // namespace
 
 void PrintError(const QString& text) {
-  std::fprintf(stderr, "orvandel-cli: %s\n", text.toLocal8Bit().constData());
+  std::fprintf(stderr, "orvandel-cli: %s\n", ConsoleBytes(text).constData());
 }
 
 void Print(const QByteArray& bytes) {
@@ -23,7 +26,7 @@ void Print(const QByteArray& bytes) {
   }
 }
 
-void PrintLine(const QString& text) { Print((text + "\n").toLocal8Bit()); }
+void PrintLine(const QString& text) { Print(ConsoleBytes(text + "\n")); }
 
 bool FinishStandardOutput() {
   if (std::fflush(stdout) != 0 && standardOutputError == 0) standardOutputError = errno;
@@ -35,7 +38,9 @@ bool FinishStandardOutput() {
 
 QString ConsoleText(const Failure& failure) {
   using Kind = Failure::Kind;
-  const QString& path = failure.path;
+  // Paths as the system writes them: with backslashes on Windows.
+  const QString path = QDir::toNativeSeparators(failure.path);
+  const QString related = QDir::toNativeSeparators(failure.related);
   const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
   switch (failure.kind) {
     case Kind::kMissing:
@@ -50,6 +55,7 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kCannotCreate:
     case Kind::kCannotWrite:
     case Kind::kShortWrite:
+    case Kind::kHeldOpen:
       return "cannot write " + path + because;
     case Kind::kGameNotWritten:
       return path + " is unchanged";
@@ -70,11 +76,11 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kChangedMeanwhile:
       return path + " was changed by another program meanwhile; nothing written";
     case Kind::kBackupNoCopy:
-      return failure.path + " is no copy of " + failure.related + " (" + failure.reason +
+      return path + " is no copy of " + related + " (" + failure.reason +
              "); nothing written. Move it away, and apply makes a new backup first";
     case Kind::kRestoreNoCopy:
-      return "not restored: " + failure.path + " is no copy of " + failure.related + " (" +
-             failure.reason + "), perhaps of another version of the game; nothing written";
+      return "not restored: " + path + " is no copy of " + related + " (" + failure.reason +
+             "), perhaps of another version of the game; nothing written";
   }
   return {};
 }

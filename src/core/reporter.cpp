@@ -1,12 +1,15 @@
 #include "core/reporter.h"
 
+#include <QDir>
+
 #include "core/game_names.h"
 
 namespace orvandel {
 namespace {
 
-// Messages show paths with only A..Z lower-cased.
-QString Shown(QString path) {
+// Messages show paths with only A..Z lower-cased, with backslashes on Windows.
+QString Shown(const QString& given) {
+  QString path = QDir::toNativeSeparators(given);
   for (QChar& c : path) {
     if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
   }
@@ -37,6 +40,9 @@ QString WindowText(const Failure& failure) {
       return "Cannot write file: " + Shown(path) + " !";
     case Kind::kShortWrite:
       return "Cannot write whole content of file: " + Shown(path) + " !";
+    case Kind::kHeldOpen:
+      return "Cannot write file: " + Shown(path) +
+             " ! Another program has it open: close the game first.";
     case Kind::kGameNotWritten:
       return QString(kGameExe) + " write error!";
     case Kind::kTooSmall:

@@ -18,6 +18,7 @@ struct Failure {
     kCannotCreate,      // the replacement cannot be created
     kCannotWrite,       // write, flush or replace failed
     kShortWrite,        // fewer bytes written than given
+    kHeldOpen,          // another program holds the file open, and the system refuses a replace
     kGameNotWritten,    // follows a write failure of the game executable
     kTooSmall,          // game executable under 1,000,000 bytes; `size` holds its size
     kNoCheckSites,      // the check sites were not found

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace orvandel {
 
@@ -15,10 +16,10 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  bool Held() const { return handle_ >= 0; }
+  bool Held() const;
 
  private:
-  int handle_ = -1;
+  std::intptr_t handle_;
 };
 
 }  // namespace orvandel

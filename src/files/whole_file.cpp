@@ -1,21 +1,18 @@
 #include "files/whole_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <new>
 #include <system_error>
+
+#include "files/platform.h"
 
 namespace orvandel {
 namespace {
@@ -91,40 +88,6 @@ bool WriteDirectly(const QString& full, QByteArrayView bytes, Reporter& reporter
   const qint64 written = WriteAll(file, bytes);
   if (written != bytes.size()) return ReportUnwritten(file, full, written, bytes.size(), reporter);
   return true;
-}
-
-// The replacement takes the old file's owner and group where this process may
-// set them (root, or a group of its own), then its mode bits, which a change of
-// owner may have cleared.
-void KeepOwnerAndMode(const QString& path, int handle) {
-  struct stat old {};
-  if (handle < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0) return;
-  if (::fchown(handle, old.st_uid, old.st_gid) != 0) {
-    [[maybe_unused]] const int ignored = ::fchown(handle, static_cast<uid_t>(-1), old.st_gid);
-  }
-  ::fchmod(handle, old.st_mode & 07777);
-}
-
-// A backup takes the original's permission bits (never set-id bits, which
-// would lend another user's rights to this process's copy) and, where this
-// process may, its group.
-void KeepGroupAndPermissions(int from, int to) {
-  struct stat original {};
-  if (::fstat(from, &original) != 0) return;
-  [[maybe_unused]] const int ignored = ::fchown(to, static_cast<uid_t>(-1), original.st_gid);
-  ::fchmod(to, original.st_mode & 0777);
-}
-
-// Puts `from` in place as `to` only if nothing of that name exists by then.
-// Returns false with errno EEXIST when something does.
-bool LinkWithoutReplacing(const QString& from, const QString& to) {
-  const QByteArray source = QFile::encodeName(from);
-  const QByteArray target = QFile::encodeName(to);
-  if (::link(source.constData(), target.constData()) == 0) return true;
-  if (errno == EEXIST) return false;
-  // File systems without hard links may still rename without replacing.
-  return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                     RENAME_NOREPLACE) == 0;
 }
 
 // False when a write refuses the path at once: a read-only file (no owner
@@ -225,13 +188,13 @@ std::optional<Failure> ReplaceTrial(const QString& name) {
   // The replacement is made beside the file a link points to, as QSaveFile does.
   const QString written = target.isSymLink() ? target.canonicalFilePath() : full;
   const QString folder = QFileInfo(written.isEmpty() ? full : written).absolutePath();
-  struct stat file {};
-  struct stat dir {};
-  const uid_t me = ::geteuid();
-  if (target.exists() && ::stat(QFile::encodeName(written).constData(), &file) == 0 &&
-      ::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
-      me != 0 && me != file.st_uid && me != dir.st_uid) {
-    return cannot("Operation not permitted (a sticky folder, and the file is another user's)");
+  if (target.exists()) {
+    if (std::optional<QString> refusal = platform::StickyFolderRefusal(written, folder)) {
+      return cannot(*refusal);
+    }
+    if (std::optional<QString> refusal = platform::HeldOpenRefusal(written)) {
+      return Failure{Failure::Kind::kHeldOpen, full, *refusal};
+    }
   }
   QTemporaryFile trial(folder + "/." + QFileInfo(written).fileName() + ".XXXXXX");
   if (!trial.open()) return cannot(trial.errorString());
@@ -278,9 +241,13 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
     return fail(Failure::Kind::kCannotWrite, reason);
   }
   // After the bytes reach the file: writing them would clear set-id bits again.
-  if (target.exists()) KeepOwnerAndMode(full, file.handle());
+  if (target.exists()) platform::KeepOwnerAndMode(full, file);
   if (fault == FileFault::kReplace) file.cancelWriting();
   if (!file.commit()) {
+    // Where another program's open handle stopped the replace, that is the news.
+    if (std::optional<QString> refusal = platform::HeldOpenRefusal(full)) {
+      return fail(Failure::Kind::kHeldOpen, *refusal);
+    }
     return fail(Failure::Kind::kCannotWrite,
                 file.error() != QFileDevice::NoError ? file.errorString() : "cannot replace it");
   }
@@ -319,15 +286,18 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to, Fil
                       .arg(source.size()));
   }
   if (!copy.flush()) return failed(copy.errorString());
-  if (::fsync(copy.handle()) != 0) return failed(qt_error_string(errno));
-  KeepGroupAndPermissions(source.handle(), copy.handle());
-  if (LinkWithoutReplacing(copy.fileName(), to)) return {true, {}};
-  const int error = errno;
+  if (std::optional<QString> reason = platform::SyncToDisk(copy)) return failed(*reason);
+  platform::KeepGroupAndPermissions(source, copy);
+  // Closed first: Windows cannot move a file that is open without sharing.
+  copy.close();
+  const platform::LinkOutcome link = platform::LinkWithoutReplacing(copy.fileName(), to);
+  using Result = platform::LinkOutcome::Result;
+  if (link.result == Result::kDone) return {true, {}};
   // Another process made the copy first, before any write of its own, so it
   // holds the untouched original too; anything else of that name is no backup.
-  if (error == EEXIST && IsExistingFile(to)) return {true, {}};
-  return failed(error == EEXIST && QFileInfo(to).isDir() ? QString("Is a directory")
-                                                         : qt_error_string(error));
+  if (link.result == Result::kExists && IsExistingFile(to)) return {true, {}};
+  return failed(link.result == Result::kExists && QFileInfo(to).isDir() ? QString("Is a directory")
+                                                                        : link.reason);
 }
 
 }  // namespace orvandel

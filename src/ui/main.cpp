@@ -11,8 +11,7 @@
 int main(int argc, char* argv[]) {
   orvandel::PrepareProcessForFileWrites();
   // Taken before QApplication removes the options it knows from argv.
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const QStringList arguments = orvandel::ProgramArguments(argc, argv);
   const QString invokedPath = orvandel::InvokedProgramPath(argc > 0 ? argv[0] : "");
   QApplication application(argc, argv);
   // The form's positions assume group boxes whose frame runs through the

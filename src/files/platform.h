@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The few file calls in which POSIX systems and Windows differ. Each system
+// has its own implementation file, chosen by the build; nothing above the file
+// layer sees them.
+namespace orvandel::platform {
+
+// Gives the replacement, open as `replacement`, the owner, group and mode of
+// the file at `path`, where the system keeps them per file and allows it.
+void KeepOwnerAndMode(const QString& path, QFileDevice& replacement);
+
+// Gives a backup the original's permission bits and, where allowed, its group.
+void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup);
+
+// Flushes a file's data to the disk: the system's reason when it cannot.
+std::optional<QString> SyncToDisk(QFileDevice& file);
+
+struct LinkOutcome {
+  enum class Result { kDone, kExists, kFailed };
+  Result result = Result::kFailed;
+  QString reason;
+};
+
+// Puts the closed file `from` in place as `to` only if nothing of that name
+// exists by then.
+LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to);
+
+// Why the system would refuse to replace the existing `file` in `folder` by a
+// new file, although neither is read-only: a sticky folder where the file is
+// another user's. Nothing when it would not refuse for that reason.
+std::optional<QString> StickyFolderRefusal(const QString& file, const QString& folder);
+
+// Why another program stops a replace of the existing `file` right now: it
+// holds the file open (the game while it runs, a virus scan). Nothing when
+// none does, or where open files can be replaced.
+std::optional<QString> HeldOpenRefusal(const QString& file);
+
+// An exclusive lock on a folder, held between processes until UnlockFolder.
+using LockHandle = std::intptr_t;
+inline constexpr LockHandle kNoLock = -1;
+
+// Waits for the lock; kNoLock where the folder cannot be locked.
+LockHandle LockFolder(const QString& folder);
+void UnlockFolder(LockHandle lock);
+
+}  // namespace orvandel::platform

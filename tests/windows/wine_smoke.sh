@@ -92,5 +92,30 @@ win "$wgame" restore
 check "restore exit 0" status_is 0
 check "restore gives back the original" cmp -s "$wgame/EU2.exe" "$work/original.exe"
 
+# Another program holding the game open, as the running game does: the
+# apply is refused plainly, before the backup, and the game stays as it was.
+cat >"$work/hold.c" <<'HOLD'
+#include <windows.h>
+int wmain(int argc, wchar_t** argv) {
+  (void)argc;
+  HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                            OPEN_EXISTING, 0, NULL);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  Sleep(15000);
+  return 0;
+}
+HOLD
+x86_64-w64-mingw32-gcc-posix -municode -o "$work/hold.exe" "$work/hold.c"
+rm "$wgame/EU2.backup.exe"
+(cd "$wgame" && wine "$work/hold.exe" EU2.exe) &
+holder=$!
+sleep 3
+win "$wgame" apply smoke.ksr
+check "a game held open: exit 4" status_is 4
+check "a game held open: told to close the game" grep -q "close the game first" "$work/err"
+check "a game held open stays as it was" cmp -s "$wgame/EU2.exe" "$work/original.exe"
+check "a game held open gets no backup" test ! -e "$wgame/EU2.backup.exe"
+wait "$holder"
+
 echo "wine-smoke: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

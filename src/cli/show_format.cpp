@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/effect_catalogue.h"
+#include "image/site_bytes.h"
 #include "settings/settings_writer.h"
 
 namespace orvandel::cli {
@@ -24,7 +25,7 @@ QString LayoutText(const EditState& state) {
 // decode alike (an offset byte of the other layout, a changed add byte).
 bool Differs(const EditState& game, const EditState& backup, int k) {
   const std::int32_t site = game.Effects[k].SitePos;
-  for (const int offset : {3, 6, 12}) {
+  for (const int offset : kWrittenOffsets) {
     if (game.Image[site + offset] != backup.Image[site + offset]) return true;
   }
   return false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/ascii.h"
 #include "core/game_names.h"
 
 namespace orvandel {
@@ -9,11 +10,7 @@ namespace {
 
 // Messages show paths with only A..Z lower-cased, with backslashes on Windows.
 QString Shown(const QString& given) {
-  QString path = QDir::toNativeSeparators(given);
-  for (QChar& c : path) {
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-  }
-  return "\"" + path + "\"";
+  return "\"" + LowerAscii(QDir::toNativeSeparators(given)) + "\"";
 }
 
 }  // namespace

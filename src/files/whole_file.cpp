@@ -12,17 +12,11 @@
 #include <new>
 #include <system_error>
 
+#include "core/ascii.h"
 #include "files/platform.h"
 
 namespace orvandel {
 namespace {
-
-QString LowerAscii(QString text) {
-  for (QChar& c : text) {
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-  }
-  return text;
-}
 
 // Sizes beyond this cannot be held by the 32-bit counts of the file layer.
 constexpr qint64 kMaxFileSize = std::numeric_limits<std::int32_t>::max() - 10;
@@ -90,12 +84,15 @@ bool WriteDirectly(const QString& full, QByteArrayView bytes, Reporter& reporter
   return true;
 }
 
-// False when a write refuses the path at once: a read-only file (no owner
-// write permission, also for root) or anything that is not a file.
-bool MayReplace(const QString& path) {
-  // A file without owner write permission counts as read-only, also for root.
-  const QFileInfo target(path);
-  return !target.exists() || (target.isFile() && target.permissions().testFlag(QFile::WriteOwner));
+// Why a write refuses the path at once: a read-only file (no owner write
+// permission, which counts also for root) or anything that is not a file.
+std::optional<QString> ReadOnlyRefusal(const QFileInfo& target) {
+  if (!target.exists()) return std::nullopt;
+  if (!target.isFile()) return QString("Is a directory");
+  if (!target.permissions().testFlag(QFile::WriteOwner)) {
+    return QString("Permission denied (the file is read-only)");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -182,12 +179,10 @@ std::optional<Failure> ReplaceTrial(const QString& name) {
   const auto cannot = [&](const QString& reason) {
     return Failure{Failure::Kind::kCannotCreate, full, reason};
   };
-  if (!MayReplace(full)) {
-    return cannot(target.isFile() ? "Permission denied (the file is read-only)" : "Is a directory");
-  }
+  if (const std::optional<QString> refusal = ReadOnlyRefusal(target)) return cannot(*refusal);
   // The replacement is made beside the file a link points to, as QSaveFile does.
-  const QString written = target.isSymLink() ? target.canonicalFilePath() : full;
-  const QString folder = QFileInfo(written.isEmpty() ? full : written).absolutePath();
+  const QString written = WrittenPath(full);
+  const QString folder = QFileInfo(written).absolutePath();
   if (target.exists()) {
     if (std::optional<QString> refusal = platform::StickyFolderRefusal(written, folder)) {
       return cannot(*refusal);
@@ -212,9 +207,8 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
 
   QSaveFile file(full);
   file.setDirectWriteFallback(false);
-  if (!MayReplace(full)) {
-    return fail(Failure::Kind::kCannotCreate,
-                target.isFile() ? "Permission denied (the file is read-only)" : "Is a directory");
+  if (const std::optional<QString> refusal = ReadOnlyRefusal(target)) {
+    return fail(Failure::Kind::kCannotCreate, *refusal);
   }
   // Unbuffered: a full disk or a size limit must fail the write itself, not a
   // flush that nothing would check before the replace.

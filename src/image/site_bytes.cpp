@@ -9,8 +9,6 @@
 namespace orvandel {
 namespace {
 
-constexpr std::array<int, 3> kWrittenOffsets{3, 6, 12};
-
 std::array<qsizetype, kEffectCount * kWrittenOffsets.size()> WrittenPositions(
     const EditState& state) {
   std::array<qsizetype, kEffectCount * kWrittenOffsets.size()> positions{};
@@ -55,9 +53,9 @@ qint64 DifferencesOutsideSites(const EditState& state, QByteArrayView other) {
   return count + DifferencesIn(image.data() + from, other.data() + from, image.size() - from);
 }
 
-EditState DecodeAtSites(const EditState& state, QByteArrayView other) {
+EditState DecodeAtSites(const EditState& state, const QByteArray& other) {
   EditState decoded;
-  decoded.Image = other.toByteArray();
+  decoded.Image = other;
   decoded.ImageSize = static_cast<std::int32_t>(other.size());
   for (int k = 0; k < kEffectCount; ++k) decoded.Effects[k].SitePos = state.Effects[k].SitePos;
   DecodeSites(decoded);

@@ -2,10 +2,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <array>
 
 #include "core/edit_state.h"
 
 namespace orvandel {
+
+// Where the encoder writes in a check site: the offset byte, the add byte and
+// the level byte.
+inline constexpr std::array<int, 3> kWrittenOffsets{3, 6, 12};
 
 // The bytes the encoder writes (+3, +6 and +12 of each effect's site), in
 // effect order, as they stand in `image`; the sites are state's.
@@ -17,6 +22,6 @@ qint64 DifferencesOutsideSites(const EditState& state, QByteArrayView other);
 
 // Another image of the same game (its backup, say) decoded at state's sites:
 // fields, levels and, where its offset bytes tell, the layout.
-EditState DecodeAtSites(const EditState& state, QByteArrayView other);
+EditState DecodeAtSites(const EditState& state, const QByteArray& other);
 
 }  // namespace orvandel

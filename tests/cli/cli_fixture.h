@@ -3,10 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -84,10 +85,20 @@ class CliTest : public ::testing::Test {
     EXPECT_TRUE(WriteFile(Path(name), text));
     return Path(name);
   }
-  static ino_t Inode(const QString& path) {
-    struct stat s {};
-    return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_ino : 0;
+  // Dates the file far back, so that WrittenSinceMarked tells whether anything
+  // wrote or replaced it since: replacing it gives a new file of today.
+  static void MarkUnwritten(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(kMark, QFileDevice::FileModificationTime));
   }
+  static bool WrittenSinceMarked(const QString& path) {
+    return QFileInfo(path).lastModified().toUTC() != kMark;
+  }
+  // A path as the program's messages show it: with the system's separators.
+  static QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+  static inline const QDateTime kMark{QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC};
 
   QTemporaryDir game;
   ImagePlan plan;

@@ -1,9 +1,6 @@
 // orvandel-cli never leaves a damaged, reverted or overwritten game, and its
 // backup always gives the untouched original back.
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -181,48 +178,6 @@ TEST_F(CliTest, ParallelAppliesOfDifferentEffectsAllArrive) {
   QStringList files = QDir(game.path()).entryList(QDir::Files | QDir::Hidden);
   files.removeIf([](const QString& name) { return name.endsWith(".ksr"); });
   EXPECT_EQ(files, QStringList({"EU2.backup.exe", "EU2.exe"}));
-}
-
-// Exit 4 means nothing changed: whether the game can be replaced is tried
-// before the backup is made, and the notice comes only once a backup exists.
-TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
-  // Root may write anywhere: run the program as an unprivileged user then.
-  const bool asRoot = ::geteuid() == 0;
-  const Preparation asNobody = [](QProcess& process) {
-    process.setChildProcessModifier([] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-    });
-  };
-  const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
-                                      QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-  ASSERT_TRUE(QFile::setPermissions(game.path(), readable));
-  QTemporaryDir settingsDir;
-  ASSERT_TRUE(QFile::setPermissions(settingsDir.path(), readable | QFile::WriteOwner));
-  const QString settings = settingsDir.path() + "/my.ksr";
-  ASSERT_TRUE(WriteFile(settings, "T\r\nAllowMerchants;infra;6\r\n"));
-
-  const Result r = Run({"apply", settings}, asRoot ? asNobody : Preparation());
-  EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(QString::fromLocal8Bit(r.err),
-            "orvandel-cli: cannot write " + Path("EU2.exe") + ": Permission denied\n");
-  EXPECT_TRUE(r.out.isEmpty());
-  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
-  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
-  ASSERT_TRUE(QFile::setPermissions(game.path(), readable | QFile::WriteOwner));
-}
-
-// The backup keeps the original's permission bits and, where the process may
-// set it, its group.
-TEST_F(CliTest, TheBackupKeepsTheOriginalsModeAndGroup) {
-  const QByteArray path = QFile::encodeName(Path("EU2.exe"));
-  const gid_t group = ::geteuid() == 0 ? 100 : ::getegid();
-  ASSERT_EQ(::chown(path.constData(), static_cast<uid_t>(-1), group), 0);
-  ASSERT_EQ(::chmod(path.constData(), 0750), 0);
-  ASSERT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;1\r\n")}).status, 0);
-  struct stat backup {};
-  ASSERT_EQ(::stat(QFile::encodeName(Path("EU2.backup.exe")).constData(), &backup), 0);
-  EXPECT_EQ(backup.st_mode & 07777, 0750u);
-  EXPECT_EQ(backup.st_gid, group);
 }
 
 }  // namespace

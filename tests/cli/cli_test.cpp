@@ -1,10 +1,6 @@
 // The built orvandel-cli, started as a terminal or a script starts it, on
 // generated game folders.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,22 +20,9 @@
 #include "image_builder.h"
 #include "qt_printers.h"
 #include "settings/settings_reader.h"
-#include "tiny_tmpfs.h"
 
 namespace orvandel::testing {
 namespace {
-
-// Limits the size of every file the program writes, as `ulimit -f` does.
-Preparation LimitFileSize(rlim_t bytes) {
-  return [bytes](QProcess& process) {
-    process.setChildProcessModifier([bytes] {
-      const rlimit limit{bytes, bytes};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-  };
-}
-
-void OutputTo(QProcess& process, const QString& file) { process.setStandardOutputFile(file); }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndAShortUsage) {
   const QString settings = WriteSettings("T\r\n");
@@ -275,21 +258,15 @@ TEST_F(CliTest, ExportWritesASettingsFileThatLoadsBackTheExactSettings) {
             "orvandel-cli: cannot write " + Path("folder.ksr") + ": Is a directory\n");
 }
 
-// Whatever path leads to the game executable or its backup, export does not
+// Whatever name leads to the game executable or its backup, export does not
 // write there; a backup not yet made counts under any name it would be found by.
 TEST_F(CliTest, ExportRefusesToWriteOverTheGameOrItsBackup) {
-  QTemporaryDir elsewhere;
   ASSERT_TRUE(QDir(game.path()).mkdir("sub"));
-  ASSERT_TRUE(QFile::link(Path("EU2.exe"), Path("link.ksr")));
-  ASSERT_TRUE(QFile::link("EU2.backup.exe", Path("dangling.ksr")));
-  ASSERT_TRUE(QFile::link(game.path(), elsewhere.path() + "/via"));
-  const auto hardLink = [&](const QString& from, const QString& to) {
-    return ::link(QFile::encodeName(Path(from)).constData(),
-                  QFile::encodeName(Path(to)).constData()) == 0;
-  };
-  ASSERT_TRUE(hardLink("EU2.exe", "hard.ksr"));
-  const QString exe = "the game executable " + Path("EU2.exe");
-  const QString backup = "the game's backup " + Path("EU2.backup.exe");
+  // Where names match in any letter case, another spelling is the game itself.
+  const bool anyCase = QFileInfo::exists(Path("eu2.EXE"));
+  const QString exe = "the game executable " + Shown(Path("EU2.exe"));
+  const QString backup = "the game's backup " + Shown(Path("EU2.backup.exe"));
+  const QString spelt = anyCase ? "it is " : "it would be taken for ";
   const struct {
     QString output;
     bool backupExists;
@@ -298,118 +275,30 @@ TEST_F(CliTest, ExportRefusesToWriteOverTheGameOrItsBackup) {
   } cases[] = {
       {"EU2.exe", false, Path("EU2.exe"), "it is " + exe},
       {"sub/../EU2.exe", false, Path("EU2.exe"), "it is " + exe},
-      {"eu2.EXE", false, Path("eu2.EXE"), "it would be taken for " + exe},
-      {"link.ksr", false, Path("link.ksr"), "it is " + exe},
-      {"hard.ksr", false, Path("hard.ksr"), "it is " + exe},
-      {elsewhere.path() + "/via/EU2.exe", false, elsewhere.path() + "/via/EU2.exe", "it is " + exe},
+      {"eu2.EXE", false, Path("eu2.EXE"), spelt + exe},
       {"Eu2.Backup.Exe", false, Path("Eu2.Backup.Exe"), "it would be taken for " + backup},
-      {"dangling.ksr", false, Path("dangling.ksr"), "it would be taken for " + backup},
       {"EU2.backup.exe", true, Path("EU2.backup.exe"), "it is " + backup},
-      {"backup-hard.ksr", true, Path("backup-hard.ksr"), "it is " + backup},
+      {"eu2.BACKUP.exe", true, Path("eu2.BACKUP.exe"), spelt + backup},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output.toStdString());
     if (c.backupExists && !QFile::exists(Path("EU2.backup.exe"))) {
       ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
-      ASSERT_TRUE(hardLink("EU2.backup.exe", "backup-hard.ksr"));
     }
     const Result r = Run({"export", "-o", c.output});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: will not write " + c.written + ": " +
-                                                 c.refusal + "; nothing written\n");
+    EXPECT_EQ(QString::fromUtf8(r.err), "orvandel-cli: will not write " + Shown(c.written) +
+                                            ": " + c.refusal + "; nothing written\n");
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   }
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
-  EXPECT_TRUE(QFileInfo(Path("link.ksr")).isSymLink());
-  EXPECT_TRUE(QFileInfo(Path("dangling.ksr")).isSymLink());
   EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-            QStringList({"backup-hard.ksr", "dangling.ksr", "EU2.backup.exe", "EU2.exe", "hard.ksr",
-                         "link.ksr"}));
+            QStringList({"EU2.backup.exe", "EU2.exe"}));
 
   // The game's name in another folder is just a file name.
   EXPECT_EQ(Run({"export", "-o", "sub/EU2.exe"}).status, 0);
   EXPECT_EQ(ReadFile(Path("sub/EU2.exe")), Run({"export"}).out);
-}
-
-// Output to a device or a pipe goes there as it is written; no replacement
-// can be made beside it.
-TEST_F(CliTest, ExportToADeviceOrAPipeWritesItDirectly) {
-  const QByteArray exported = Run({"export"}).out;
-  const Result toStdout = Run({"export", "-o", "/dev/stdout"});
-  EXPECT_EQ(toStdout.status, 0);
-  EXPECT_TRUE(toStdout.err.isEmpty()) << toStdout.err.toStdString();
-  EXPECT_EQ(toStdout.out, exported);
-
-  const QByteArray fifo = QFile::encodeName(Path("pipe.ksr"));
-  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-  // Open for reading and writing here, so that the program's open does not
-  // wait for a reader, and nothing here waits for the program.
-  struct Descriptor {
-    int fd;
-    ~Descriptor() {
-      if (fd >= 0) ::close(fd);
-    }
-  } const reader{::open(fifo.constData(), O_RDWR | O_NONBLOCK)};
-  ASSERT_GE(reader.fd, 0);
-  const Result r = Run({"export", "-o", Path("pipe.ksr")});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-  QByteArray received(1 << 16, '\0');
-  received.resize(std::max<qsizetype>(::read(reader.fd, received.data(), received.size()), 0));
-  EXPECT_EQ(received, exported);
-  struct stat after {};
-  ASSERT_EQ(::stat(fifo.constData(), &after), 0);
-  EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "the pipe was replaced";
-}
-
-// Output that cannot be written whole is a failure, never a done: the file
-// it replaces stays as it was, and no temporary file is left.
-TEST_F(CliTest, ExportOntoAFullDiskExitsWithFourAndKeepsTheOldFile) {
-  const TinyTmpfs disk(64 * 1024);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
-  const QByteArray old = "Old settings\r\nAllowMerchants;land;1\r\n";
-  ASSERT_TRUE(WriteFile(disk.Path("old.ksr"), old));
-  ASSERT_TRUE(disk.Fill());
-  const Result r = Run({"export", "-o", disk.Path("old.ksr")});
-  EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(QString::fromLocal8Bit(r.err),
-            "orvandel-cli: cannot write " + disk.Path("old.ksr") + ": No space left on device\n");
-  EXPECT_EQ(ReadFile(disk.Path("old.ksr")), old);
-  EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"filler", "old.ksr"}));
-}
-
-// Past the file-size limit the write fails with its reason; the program is
-// not ended by the signal the system sends by default.
-TEST_F(CliTest, ExportPastTheFileSizeLimitExitsWithFourAndKeepsTheOldFile) {
-  const QByteArray old = "Old settings\r\nAllowMerchants;land;1\r\n";
-  ASSERT_TRUE(WriteFile(Path("old.ksr"), old));
-  const Result r = Run({"export", "-o", "old.ksr"}, LimitFileSize(100));
-  EXPECT_EQ(r.status, 4) << "-1: ended by a signal";
-  EXPECT_EQ(QString::fromLocal8Bit(r.err),
-            "orvandel-cli: cannot write " + Path("old.ksr") + ": File too large\n");
-  EXPECT_EQ(ReadFile(Path("old.ksr")), old);
-  EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"EU2.exe", "old.ksr"}));
-}
-
-// Standard output that cannot take the output is reported as a failed write.
-TEST_F(CliTest, StandardOutputOnAFullDeviceExitsWithFour) {
-  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const QString settings = WriteSettings("Title\r\nAllowMerchant;land;1\r\n");
-  const QStringList commands[] = {
-      {"show"}, {"show", "--format", "json"}, {"export"}, {"check", settings}, {"help", "apply"},
-  };
-  for (const QStringList& arguments : commands) {
-    SCOPED_TRACE(arguments.join(' ').toStdString());
-    const Result r = Run(arguments, [](QProcess& p) { OutputTo(p, "/dev/full"); });
-    EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.err, "orvandel-cli: cannot write standard output: No space left on device\n");
-  }
-  const Result r = Run({"export", "-o", "/dev/full"});
-  EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.err, "orvandel-cli: cannot write /dev/full: No space left on device\n");
 }
 
 TEST_F(CliTest, ApplyChangesOnlyTheNamedEffectsAfterTheBackup) {
@@ -443,45 +332,11 @@ TEST_F(CliTest, ApplyChangesOnlyTheNamedEffectsAfterTheBackup) {
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
 
   // Applying again changes nothing and writes nothing.
-  const ino_t written = Inode(Path("EU2.exe"));
+  MarkUnwritten(Path("EU2.exe"));
   const Result again = Run({"apply", settings});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "0 effects changed; EU2.exe not written\n");
-  EXPECT_EQ(Inode(Path("EU2.exe")), written);
-}
-
-// The hint names a command to paste into a shell: the path is quoted only
-// where a POSIX shell needs it, and the command runs as printed.
-TEST_F(CliTest, ApplyOfAFileWithoutKeysSaysSoAndPointsToCheck) {
-  const struct {
-    QString settings;  // relative to the game folder
-    QString command;
-  } cases[] = {
-      {"plain.ksr", "orvandel-cli check plain.ksr"},
-      {"no keys.ksr", "orvandel-cli check 'no keys.ksr'"},
-      {"it's $HOME.ksr", "orvandel-cli check 'it'\\''s $HOME.ksr'"},
-      {"-dash.ksr", "orvandel-cli check -- -dash.ksr"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.settings.toStdString());
-    WriteSettings("AllowMerchants;land;1\nAllowShipyard;land;2\n", c.settings);
-    const Result r = Run({"apply", "--", c.settings});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(QString::fromLocal8Bit(r.out),
-              c.settings + ": no settings key found; " + c.command +
-                  " tells why\n0 effects changed; EU2.exe not written\n");
-
-    QProcess shell;
-    shell.setWorkingDirectory(game.path());
-    shell.start("/bin/sh",
-                {"-c", "\"$0\"" + c.command.mid(QString("orvandel-cli").size()), Program()});
-    const Result checked = Finish(shell);
-    EXPECT_EQ(checked.status, 1) << checked.err.toStdString();
-    EXPECT_TRUE(QString::fromLocal8Bit(checked.out).startsWith(c.settings + ": the file has LF"))
-        << checked.out.toStdString();
-  }
-  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
-  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+  EXPECT_FALSE(WrittenSinceMarked(Path("EU2.exe")));
 }
 
 TEST_F(CliTest, ApplyThatCannotWriteExitsWithFourAndLeavesTheGameAsItWas) {
@@ -503,48 +358,6 @@ TEST_F(CliTest, ApplyThatCannotWriteExitsWithFourAndLeavesTheGameAsItWas) {
                                                       Path("EU2.backup.exe") +
                                                       ": Is a directory; nothing written\n");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
-}
-
-// On a full disk neither a half-made backup nor a half-written game is left.
-TEST_F(CliTest, ApplyOntoAFullDiskExitsWithFourAndLeavesTheGameWhole) {
-  const QString settings = WriteSettings("T\r\nAllowMerchants;infra;6\r\n");
-  ASSERT_EQ(original.size(), 1'000'000);
-  const struct {
-    const char* what;
-    qint64 diskSize;
-    QString out;
-    QStringList errors;  // "%1" is the disk's folder
-    QStringList files;
-  } cases[] = {
-      {"the backup does not fit",
-       1'500'000,
-       "",
-       {"cannot make the backup %1/EU2.backup.exe: No space left on device; nothing written"},
-       {"EU2.exe"}},
-      {"the new executable does not fit",
-       2'200'000,
-       "Original EU2.exe is copied to EU2.backup.exe\n",
-       {"cannot write %1/EU2.exe: No space left on device", "%1/EU2.exe is unchanged"},
-       {"EU2.backup.exe", "EU2.exe"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const TinyTmpfs disk(c.diskSize);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
-    ASSERT_TRUE(WriteFile(disk.Path("EU2.exe"), original));
-    const Result r = Run({"apply", "-g", disk.Folder(), settings});
-    EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(QString::fromLocal8Bit(r.out), c.out);
-    QString errors;
-    for (const QString& error : c.errors)
-      errors += "orvandel-cli: " + error.arg(disk.Folder()) + "\n";
-    EXPECT_EQ(QString::fromLocal8Bit(r.err), errors);
-    EXPECT_EQ(ReadFile(disk.Path("EU2.exe")), original);
-    if (QFile::exists(disk.Path("EU2.backup.exe"))) {
-      EXPECT_EQ(ReadFile(disk.Path("EU2.backup.exe")), original);
-    }
-    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden), c.files);
-  }
 }
 
 TEST_F(CliTest, ExportAppliedToTheBackupGivesBackTheExactExecutable) {
@@ -616,12 +429,12 @@ TEST_F(CliTest, RestorePutsTheBackupBackOnceAndKeepsIt) {
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
 
-  const ino_t restored = Inode(Path("EU2.exe"));
+  MarkUnwritten(Path("EU2.exe"));
   r = Run({"restore"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(QString::fromLocal8Bit(r.out),
             Path("EU2.exe") + " already holds the backup's bytes; nothing written\n");
-  EXPECT_EQ(Inode(Path("EU2.exe")), restored);
+  EXPECT_FALSE(WrittenSinceMarked(Path("EU2.exe")));
 
   ASSERT_TRUE(QFile::remove(Path("EU2.exe")));
   EXPECT_EQ(Run({"restore"}).status, 0);

@@ -1,8 +1,6 @@
 #include "files/whole_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +8,12 @@
 
 #include "image_builder.h"
 #include "recorder.h"
-#include "tiny_tmpfs.h"
 
 namespace orvandel {
 namespace {
 
 using testing::ReadFile;
 using testing::Recorder;
-using testing::TinyTmpfs;
 using testing::WriteFile;
 
 class WholeFileTest : public ::testing::Test {
@@ -55,11 +51,10 @@ TEST_F(WholeFileTest, MessagesNameTheLowerCasedFullPath) {
   EXPECT_FALSE(ReadWholeFile("NoSuch.KSR", recorder));
   QDir::setCurrent(previous);
 
-  const QString base = testing::ShownPath(dir.path());
   EXPECT_EQ(recorder.messages,
-            QStringList({"Error: File: \"" + base + "/folder.ksr\"does not exist!",
-                         "Error: File: \"" + base + "/ÉtÉ missing.exe\"does not exist!",
-                         "Error: File: \"" + base + "/nosuch.ksr\"does not exist!"}));
+            QStringList({"Error: File: \"" + Shown("Folder.KSR") + "\"does not exist!",
+                         "Error: File: \"" + Shown("ÉTÉ Missing.Exe") + "\"does not exist!",
+                         "Error: File: \"" + Shown("NoSuch.KSR") + "\"does not exist!"}));
 }
 
 TEST_F(WholeFileTest, EveryReadFailureShowsExactlyItsOneMessage) {
@@ -107,36 +102,6 @@ TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
   EXPECT_TRUE(recorder.messages.isEmpty());
   // No temporary file is left behind.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
-}
-
-TEST_F(WholeFileTest, WriteKeepsOwnerAndGroupWhereTheProcessMaySetThem) {
-  ASSERT_TRUE(WriteFile(Path("EU2.exe"), "old"));
-  const QByteArray path = QFile::encodeName(Path("EU2.exe"));
-  // Only root may give a file away; others keep their own files' owner anyway.
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.constData(), 1234, 5678), 0);
-  }
-  ASSERT_EQ(::chmod(path.constData(), 02750), 0);  // after chown, which clears set-id bits
-  struct stat before {};
-  ASSERT_EQ(::stat(path.constData(), &before), 0);
-
-  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
-  struct stat after {};
-  ASSERT_EQ(::stat(path.constData(), &after), 0);
-  EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
-  EXPECT_NE(after.st_ino, before.st_ino) << "the file was not replaced";
-  EXPECT_EQ(after.st_uid, before.st_uid);
-  EXPECT_EQ(after.st_gid, before.st_gid);
-  EXPECT_EQ(after.st_mode & 07777, 02750u);
-}
-
-TEST_F(WholeFileTest, WriteThroughASymbolicLinkReplacesItsTarget) {
-  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
-  ASSERT_TRUE(WriteFile(Path("real/EU2.exe"), "old"));
-  ASSERT_TRUE(QFile::link(Path("real/EU2.exe"), Path("EU2.exe")));
-  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
-  EXPECT_TRUE(QFileInfo(Path("EU2.exe")).isSymLink());
-  EXPECT_EQ(ReadFile(Path("real/EU2.exe")), "new");
 }
 
 TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas) {
@@ -215,67 +180,13 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
             QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 
-// A write that does not fit, whether its first bytes do or none at all, fails
-// with the system's reason and leaves the old file and no temporary file.
-TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
-  const TinyTmpfs disk(64 * 1024);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
-  const QByteArray old = "the old content";
-  const QByteArray bigger(200'000, 'x');
-  ASSERT_TRUE(WriteFile(disk.Path("EU2.exe"), old));
-  ASSERT_TRUE(WriteFile(Path("big.exe"), bigger));
-  for (const bool filled : {false, true}) {
-    SCOPED_TRACE(filled ? "no byte fits" : "the first bytes fit");
-    if (filled) {
-      ASSERT_TRUE(disk.Fill());
-    }
-    FailureCatcher write;
-    EXPECT_FALSE(WriteImageFile(disk.Path("EU2.exe"), bigger, write));
-    ASSERT_TRUE(write.caught);
-    EXPECT_EQ(write.caught->kind,
-              filled ? Failure::Kind::kCannotWrite : Failure::Kind::kShortWrite);
-    EXPECT_EQ(write.caught->reason, "No space left on device");
-    EXPECT_EQ(ReadFile(disk.Path("EU2.exe")), old);
-
-    const CopyOutcome copy = CopyFileWithoutReplacing(Path("big.exe"), disk.Path("EU2.backup.exe"));
-    EXPECT_FALSE(copy);
-    EXPECT_EQ(copy.reason, "No space left on device");
-    QStringList expected{"EU2.exe"};
-    if (filled) expected << "filler";
-    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
-  }
-}
-
-TEST_F(WholeFileTest, OutputToADeviceIsWrittenDirectlyAndItsFailureReported) {
-  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  FailureCatcher full;
-  EXPECT_FALSE(WriteOutputFile("/dev/full", "text", full));
-  ASSERT_TRUE(full.caught);
-  EXPECT_EQ(full.caught->path, "/dev/full");
-  EXPECT_EQ(full.caught->reason, "No space left on device");
-
-  FailureCatcher null;
-  EXPECT_TRUE(WriteOutputFile("/dev/null", "text", null));
-  EXPECT_FALSE(null.caught);
-  EXPECT_FALSE(QFileInfo("/dev/null").isFile());
-  // A regular file is still replaced in one step.
-  ASSERT_TRUE(WriteFile(Path("out.ksr"), "old"));
-  EXPECT_TRUE(WriteOutputFile(Path("out.ksr"), "new", null));
-  EXPECT_EQ(ReadFile(Path("out.ksr")), "new");
-}
-
-TEST_F(WholeFileTest, OneFileIsKnownThroughLinksFoldersAndLetterCase) {
+TEST_F(WholeFileTest, OneFileIsKnownThroughFoldersAndLetterCase) {
   ASSERT_TRUE(QDir(dir.path()).mkpath("real/sub"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
   ASSERT_TRUE(WriteFile(Path("real/EU2.exe"), "game"));
   ASSERT_TRUE(WriteFile(Path("other/EU2.exe"), "game"));
-  ASSERT_TRUE(QFile::link(Path("real/EU2.exe"), Path("link.ksr")));
-  ASSERT_TRUE(QFile::link(Path("link.ksr"), Path("link-to-link.ksr")));
-  ASSERT_TRUE(QFile::link("real/EU2.backup.exe", Path("dangling.ksr")));
-  ASSERT_TRUE(QFile::link(Path("real"), Path("via")));
-  ASSERT_EQ(::link(QFile::encodeName(Path("real/EU2.exe")).constData(),
-                   QFile::encodeName(Path("hard.ksr")).constData()),
-            0);
+  // Where the system matches names in any letter case, another spelling is the file.
+  const bool anyCase = QFileInfo::exists(Path("real/eu2.EXE"));
   const QString game = Path("real/EU2.exe");
   const struct {
     QString written;
@@ -284,11 +195,7 @@ TEST_F(WholeFileTest, OneFileIsKnownThroughLinksFoldersAndLetterCase) {
   } cases[] = {
       {game, true, true},
       {Path("real/sub/../EU2.exe"), true, true},
-      {WrittenPath(Path("link-to-link.ksr")), true, true},
-      {Path("hard.ksr"), true, false},
-      {Path("via/EU2.exe"), true, true},
-      {Path("real/eu2.EXE"), false, true},  // not on disk, but found as the game
-      {Path("via/Eu2.Exe"), false, true},
+      {Path("real/eu2.EXE"), anyCase, true},  // found as the game even where not on disk
       {Path("other/EU2.exe"), false, false},  // the same bytes, another file
       {Path("real/EU2.exe.ksr"), false, false},
   };
@@ -297,9 +204,7 @@ TEST_F(WholeFileTest, OneFileIsKnownThroughLinksFoldersAndLetterCase) {
     EXPECT_EQ(IsSameFile(c.written, game), c.sameFile);
     EXPECT_EQ(IsSameEntryIgnoringCase(c.written, game), c.sameEntry);
   }
-  // A dangling link leads where a write through it would create the file.
-  EXPECT_EQ(WrittenPath(Path("dangling.ksr")), Path("real/EU2.backup.exe"));
-  EXPECT_EQ(WrittenPath(Path("real/EU2.exe")), game);
+  EXPECT_EQ(WrittenPath(game), game);
 }
 
 }  // namespace

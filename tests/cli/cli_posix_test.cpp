@@ -1,0 +1,281 @@
+// orvandel-cli on what only POSIX systems have: links, pipes and devices,
+// mounts, file-size limits, owners and modes, and a POSIX shell.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "cli_fixture.h"
+#include "tiny_tmpfs.h"
+
+namespace orvandel::testing {
+namespace {
+
+// Limits the size of every file the program writes, as `ulimit -f` does.
+Preparation LimitFileSize(rlim_t bytes) {
+  return [bytes](QProcess& process) {
+    process.setChildProcessModifier([bytes] {
+      const rlimit limit{bytes, bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+  };
+}
+
+void OutputTo(QProcess& process, const QString& file) { process.setStandardOutputFile(file); }
+
+// Whatever link leads to the game executable or its backup, export does not
+// write there; a dangling link to where the backup would be counts too.
+TEST_F(CliTest, ExportRefusesToWriteOverTheGameOrItsBackupThroughLinks) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QFile::link(Path("EU2.exe"), Path("link.ksr")));
+  ASSERT_TRUE(QFile::link("EU2.backup.exe", Path("dangling.ksr")));
+  ASSERT_TRUE(QFile::link(game.path(), elsewhere.path() + "/via"));
+  const auto hardLink = [&](const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(Path(from)).constData(),
+                  QFile::encodeName(Path(to)).constData()) == 0;
+  };
+  ASSERT_TRUE(hardLink("EU2.exe", "hard.ksr"));
+  const QString exe = "the game executable " + Path("EU2.exe");
+  const QString backup = "the game's backup " + Path("EU2.backup.exe");
+  const struct {
+    QString output;
+    bool backupExists;
+    QString written;  // as the message names it
+    QString refusal;
+  } cases[] = {
+      {"link.ksr", false, Path("link.ksr"), "it is " + exe},
+      {"hard.ksr", false, Path("hard.ksr"), "it is " + exe},
+      {elsewhere.path() + "/via/EU2.exe", false, elsewhere.path() + "/via/EU2.exe", "it is " + exe},
+      {"dangling.ksr", false, Path("dangling.ksr"), "it would be taken for " + backup},
+      {"backup-hard.ksr", true, Path("backup-hard.ksr"), "it is " + backup},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output.toStdString());
+    if (c.backupExists && !QFile::exists(Path("EU2.backup.exe"))) {
+      ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
+      ASSERT_TRUE(hardLink("EU2.backup.exe", "backup-hard.ksr"));
+    }
+    const Result r = Run({"export", "-o", c.output});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: will not write " + c.written + ": " +
+                                                 c.refusal + "; nothing written\n");
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  }
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  EXPECT_TRUE(QFileInfo(Path("link.ksr")).isSymLink());
+  EXPECT_TRUE(QFileInfo(Path("dangling.ksr")).isSymLink());
+  EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList({"backup-hard.ksr", "dangling.ksr", "EU2.backup.exe", "EU2.exe", "hard.ksr",
+                         "link.ksr"}));
+}
+
+// Output to a device or a pipe goes there as it is written; no replacement
+// can be made beside it.
+TEST_F(CliTest, ExportToADeviceOrAPipeWritesItDirectly) {
+  const QByteArray exported = Run({"export"}).out;
+  const Result toStdout = Run({"export", "-o", "/dev/stdout"});
+  EXPECT_EQ(toStdout.status, 0);
+  EXPECT_TRUE(toStdout.err.isEmpty()) << toStdout.err.toStdString();
+  EXPECT_EQ(toStdout.out, exported);
+
+  const QByteArray fifo = QFile::encodeName(Path("pipe.ksr"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  // Open for reading and writing here, so that the program's open does not
+  // wait for a reader, and nothing here waits for the program.
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } const reader{::open(fifo.constData(), O_RDWR | O_NONBLOCK)};
+  ASSERT_GE(reader.fd, 0);
+  const Result r = Run({"export", "-o", Path("pipe.ksr")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  QByteArray received(1 << 16, '\0');
+  received.resize(std::max<qsizetype>(::read(reader.fd, received.data(), received.size()), 0));
+  EXPECT_EQ(received, exported);
+  struct stat after {};
+  ASSERT_EQ(::stat(fifo.constData(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "the pipe was replaced";
+}
+
+// Output that cannot be written whole is a failure, never a done: the file
+// it replaces stays as it was, and no temporary file is left.
+TEST_F(CliTest, ExportOntoAFullDiskExitsWithFourAndKeepsTheOldFile) {
+  const TinyTmpfs disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
+  const QByteArray old = "Old settings\r\nAllowMerchants;land;1\r\n";
+  ASSERT_TRUE(WriteFile(disk.Path("old.ksr"), old));
+  ASSERT_TRUE(disk.Fill());
+  const Result r = Run({"export", "-o", disk.Path("old.ksr")});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: cannot write " + disk.Path("old.ksr") + ": No space left on device\n");
+  EXPECT_EQ(ReadFile(disk.Path("old.ksr")), old);
+  EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"filler", "old.ksr"}));
+}
+
+// Past the file-size limit the write fails with its reason; the program is
+// not ended by the signal the system sends by default.
+TEST_F(CliTest, ExportPastTheFileSizeLimitExitsWithFourAndKeepsTheOldFile) {
+  const QByteArray old = "Old settings\r\nAllowMerchants;land;1\r\n";
+  ASSERT_TRUE(WriteFile(Path("old.ksr"), old));
+  const Result r = Run({"export", "-o", "old.ksr"}, LimitFileSize(100));
+  EXPECT_EQ(r.status, 4) << "-1: ended by a signal";
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: cannot write " + Path("old.ksr") + ": File too large\n");
+  EXPECT_EQ(ReadFile(Path("old.ksr")), old);
+  EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"EU2.exe", "old.ksr"}));
+}
+
+// Standard output that cannot take the output is reported as a failed write.
+TEST_F(CliTest, StandardOutputOnAFullDeviceExitsWithFour) {
+  if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const QString settings = WriteSettings("Title\r\nAllowMerchant;land;1\r\n");
+  const QStringList commands[] = {
+      {"show"}, {"show", "--format", "json"}, {"export"}, {"check", settings}, {"help", "apply"},
+  };
+  for (const QStringList& arguments : commands) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Result r = Run(arguments, [](QProcess& p) { OutputTo(p, "/dev/full"); });
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "orvandel-cli: cannot write standard output: No space left on device\n");
+  }
+  const Result r = Run({"export", "-o", "/dev/full"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "orvandel-cli: cannot write /dev/full: No space left on device\n");
+}
+
+// The hint names a command to paste into a shell: the path is quoted only
+// where a POSIX shell needs it, and the command runs as printed.
+TEST_F(CliTest, ApplyOfAFileWithoutKeysSaysSoAndPointsToCheck) {
+  const struct {
+    QString settings;  // relative to the game folder
+    QString command;
+  } cases[] = {
+      {"plain.ksr", "orvandel-cli check plain.ksr"},
+      {"no keys.ksr", "orvandel-cli check 'no keys.ksr'"},
+      {"it's $HOME.ksr", "orvandel-cli check 'it'\\''s $HOME.ksr'"},
+      {"-dash.ksr", "orvandel-cli check -- -dash.ksr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.toStdString());
+    WriteSettings("AllowMerchants;land;1\nAllowShipyard;land;2\n", c.settings);
+    const Result r = Run({"apply", "--", c.settings});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(QString::fromLocal8Bit(r.out),
+              c.settings + ": no settings key found; " + c.command +
+                  " tells why\n0 effects changed; EU2.exe not written\n");
+
+    QProcess shell;
+    shell.setWorkingDirectory(game.path());
+    shell.start("/bin/sh",
+                {"-c", "\"$0\"" + c.command.mid(QString("orvandel-cli").size()), Program()});
+    const Result checked = Finish(shell);
+    EXPECT_EQ(checked.status, 1) << checked.err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(checked.out).startsWith(c.settings + ": the file has LF"))
+        << checked.out.toStdString();
+  }
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+}
+
+// On a full disk neither a half-made backup nor a half-written game is left.
+TEST_F(CliTest, ApplyOntoAFullDiskExitsWithFourAndLeavesTheGameWhole) {
+  const QString settings = WriteSettings("T\r\nAllowMerchants;infra;6\r\n");
+  ASSERT_EQ(original.size(), 1'000'000);
+  const struct {
+    const char* what;
+    qint64 diskSize;
+    QString out;
+    QStringList errors;  // "%1" is the disk's folder
+    QStringList files;
+  } cases[] = {
+      {"the backup does not fit",
+       1'500'000,
+       "",
+       {"cannot make the backup %1/EU2.backup.exe: No space left on device; nothing written"},
+       {"EU2.exe"}},
+      {"the new executable does not fit",
+       2'200'000,
+       "Original EU2.exe is copied to EU2.backup.exe\n",
+       {"cannot write %1/EU2.exe: No space left on device", "%1/EU2.exe is unchanged"},
+       {"EU2.backup.exe", "EU2.exe"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TinyTmpfs disk(c.diskSize);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
+    ASSERT_TRUE(WriteFile(disk.Path("EU2.exe"), original));
+    const Result r = Run({"apply", "-g", disk.Folder(), settings});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(QString::fromLocal8Bit(r.out), c.out);
+    QString errors;
+    for (const QString& error : c.errors)
+      errors += "orvandel-cli: " + error.arg(disk.Folder()) + "\n";
+    EXPECT_EQ(QString::fromLocal8Bit(r.err), errors);
+    EXPECT_EQ(ReadFile(disk.Path("EU2.exe")), original);
+    if (QFile::exists(disk.Path("EU2.backup.exe"))) {
+      EXPECT_EQ(ReadFile(disk.Path("EU2.backup.exe")), original);
+    }
+    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden), c.files);
+  }
+}
+
+// Exit 4 means nothing changed: whether the game can be replaced is tried
+// before the backup is made, and the notice comes only once a backup exists.
+TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
+  // Root may write anywhere: run the program as an unprivileged user then.
+  const bool asRoot = ::geteuid() == 0;
+  const Preparation asNobody = [](QProcess& process) {
+    process.setChildProcessModifier([] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
+  };
+  const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                                      QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(game.path(), readable));
+  QTemporaryDir settingsDir;
+  ASSERT_TRUE(QFile::setPermissions(settingsDir.path(), readable | QFile::WriteOwner));
+  const QString settings = settingsDir.path() + "/my.ksr";
+  ASSERT_TRUE(WriteFile(settings, "T\r\nAllowMerchants;infra;6\r\n"));
+
+  const Result r = Run({"apply", settings}, asRoot ? asNobody : Preparation());
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: cannot write " + Path("EU2.exe") + ": Permission denied\n");
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+  ASSERT_TRUE(QFile::setPermissions(game.path(), readable | QFile::WriteOwner));
+}
+
+// The backup keeps the original's permission bits and, where the process may
+// set it, its group.
+TEST_F(CliTest, TheBackupKeepsTheOriginalsModeAndGroup) {
+  const QByteArray path = QFile::encodeName(Path("EU2.exe"));
+  const gid_t group = ::geteuid() == 0 ? 100 : ::getegid();
+  ASSERT_EQ(::chown(path.constData(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(::chmod(path.constData(), 0750), 0);
+  ASSERT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;1\r\n")}).status, 0);
+  struct stat backup {};
+  ASSERT_EQ(::stat(QFile::encodeName(Path("EU2.backup.exe")).constData(), &backup), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0750u);
+  EXPECT_EQ(backup.st_gid, group);
+}
+
+
+}  // namespace
+}  // namespace orvandel::testing

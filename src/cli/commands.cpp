@@ -53,14 +53,6 @@ QString Setting(ResearchField field, std::int32_t level) {
 // A full path as the system writes it: with backslashes on Windows.
 QString ShownPath(const QString& name) { return QDir::toNativeSeparators(FullPath(name)); }
 
-// A path as a POSIX shell reads it back, for a command to paste: quoted only
-// where it needs to be.
-QString ShellWord(const QString& word) {
-  static const QRegularExpression kPlain("^[A-Za-z0-9_@%+=:,./-]+$");
-  if (kPlain.match(word).hasMatch()) return word;
-  return "'" + QString(word).replace("'", "'\\''") + "'";
-}
-
 // The one SETTINGS argument of apply and check.
 std::optional<QString> OneSettingsFile(const QCommandLineParser& parser, const QString& command) {
   const QStringList positional = parser.positionalArguments();

@@ -14,4 +14,9 @@ void PrepareConsole();
 // PrepareConsole makes the console take it.
 QByteArray ConsoleBytes(const QString& text);
 
+// A word as the system's usual command shell reads it back from a pasted
+// command line, quoted only where it needs to be: POSIX quoting, or on Windows
+// the double quotes that its console and PowerShell both take.
+QString ShellWord(const QString& word);
+
 }  // namespace orvandel

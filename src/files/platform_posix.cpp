@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +58,12 @@ void PrepareProcessForFileWrites() {
 void PrepareConsole() {}
 
 QByteArray ConsoleBytes(const QString& text) { return text.toLocal8Bit(); }
+
+QString ShellWord(const QString& word) {
+  static const QRegularExpression kPlain("^[A-Za-z0-9_@%+=:,./-]+$");
+  if (kPlain.match(word).hasMatch()) return word;
+  return "'" + QString(word).replace("'", "'\\''") + "'";
+}
 
 namespace platform {
 

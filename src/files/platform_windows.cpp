@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -59,6 +60,13 @@ void PrepareConsole() {
 }
 
 QByteArray ConsoleBytes(const QString& text) { return text.toUtf8(); }
+
+// A file name cannot hold a double quote, so quoting never needs escapes.
+QString ShellWord(const QString& word) {
+  static const QRegularExpression kPlain("^[A-Za-z0-9_@+=:,./\\\\-]+$");
+  if (kPlain.match(word).hasMatch()) return word;
+  return "\"" + word + "\"";
+}
 
 namespace platform {
 

@@ -50,7 +50,8 @@ GamePlan PlanGivenGame(const QString& given) {
   const QString folder = QFileInfo(full).path();
   if (!info.exists()) return Open(folder);
   // Of two spellings of the name the start-up reads one; the other is not it.
-  if (QFileInfo(GameInFolder(folder).exe).fileName() == info.fileName()) return Open(folder);
+  // Where names match in any letter case, every spelling is that one file.
+  if (IsSameFile(GameInFolder(folder).exe, full)) return Open(folder);
   return Refuse(kNotTheGameFile.arg(full));
 }
 

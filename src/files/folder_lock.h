@@ -5,6 +5,11 @@
 
 namespace orvandel {
 
+// The empty, hidden file through which systems without folder locks (Windows)
+// lock a game folder. It stays: removing it would let two processes lock two
+// different files of that name.
+inline constexpr char kFolderLockFile[] = "orvandel.lock";
+
 // An advisory lock on a folder, held from construction to destruction, that
 // serialises every read-change-replace of the files in it between processes.
 // Waits for a lock another process holds. Where the folder cannot be locked

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/console.h"
+#include "files/folder_lock.h"
 #include "files/invoked_program.h"
 #include "files/platform.h"
 #include "files/process_setup.h"
@@ -51,7 +52,10 @@ QStringList ProgramArguments(int, char*[]) {
 void PrepareProcessForFileWrites() {}
 
 void PrepareConsole() {
+  // Both streams carry exactly the bytes written: export's CR LF stays as it
+  // is, and messages end lines as on Linux, which every Windows console shows.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   consoleCodePageBefore = GetConsoleOutputCP();
   if (consoleCodePageBefore != 0 && consoleCodePageBefore != CP_UTF8 &&
       SetConsoleOutputCP(CP_UTF8)) {
@@ -123,10 +127,9 @@ std::optional<QString> HeldOpenRefusal(const QString& file) {
       "first");
 }
 
-// Byte-range locks need a file: a hidden, empty lock file in the folder, left
-// there, because removing it would let two processes lock two different files.
+// Byte-range locks need a file: the folder's lock file.
 LockHandle LockFolder(const QString& folder) {
-  const std::wstring name = NativePath(QDir(folder).filePath("orvandel.lock"));
+  const std::wstring name = NativePath(QDir(folder).filePath(kFolderLockFile));
   const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);

@@ -17,6 +17,7 @@
 #include "app/apply.h"
 #include "app/start_up.h"
 #include "core/effect_catalogue.h"
+#include "files/folder_lock.h"
 #include "files/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
@@ -126,9 +127,12 @@ bool MakeSparse(const QString& path) {
 class FaultMatrixTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
+  // The folder's entries but the lock file some systems lock the folder by.
   QStringList Entries() const {
-    return QDir(dir.path())
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    QStringList entries = QDir(dir.path()).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    entries.removeOne(kFolderLockFile);
+    return entries;
   }
 
   // A game folder with the image, its backup unless the case is about the
@@ -193,8 +197,13 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
                                                       : "load: ") +
                  c.what);
     for (const QString& entry : Entries()) {
-      ASSERT_TRUE(QFileInfo(Path(entry)).isDir() ? QDir(Path(entry)).removeRecursively()
-                                                 : QFile::remove(Path(entry)));
+      if (QFileInfo(Path(entry)).isDir()) {
+        ASSERT_TRUE(QDir(Path(entry)).removeRecursively());
+        continue;
+      }
+      // Windows removes no read-only file.
+      ASSERT_TRUE(QFile::setPermissions(Path(entry), QFile::ReadOwner | QFile::WriteOwner));
+      ASSERT_TRUE(QFile::remove(Path(entry)));
     }
     Arrange(c);
     if (::testing::Test::HasFatalFailure()) return;

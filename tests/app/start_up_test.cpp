@@ -111,8 +111,12 @@ TEST_F(StartUpTest, ClearsReadOnlyBeforeTheSizeCheck) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(tooSmall)));
   const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ExeOwner;
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), readOnly));
+  // Windows keeps no more than a read-only mark, which Qt shows as all or no write bits.
+  const bool everyBitKept = (QFile::permissions(Path("EU2.exe")) & 0x7077) == readOnly;
   EXPECT_FALSE(Run());
-  EXPECT_EQ(QFile::permissions(Path("EU2.exe")) & 0x7077, readOnly | QFile::WriteOwner);
+  const QFile::Permissions after = QFile::permissions(Path("EU2.exe"));
+  EXPECT_TRUE(after.testFlag(QFile::WriteOwner));
+  if (everyBitKept) EXPECT_EQ(after & 0x7077, readOnly | QFile::WriteOwner);
   EXPECT_EQ(recorder.messages, QStringList{"Error: EU2.exe does not match!"});
 }
 

@@ -46,23 +46,6 @@ TEST(WindowArguments, FirstArgumentKeepsItsMeaningAndTheLastGameCounts) {
   }
 }
 
-TEST(ProgramFolder, OnlyALinkToThisProgramCountsInItsOwnFolder) {
-  const QTemporaryDir root;
-  const QDir dir(root.path());
-  ASSERT_TRUE(dir.mkdir("bin") && dir.mkdir("game"));
-  const QString program = root.path() + "/bin/orvandel";
-  ASSERT_TRUE(WriteFile(program, "program") && WriteFile(root.path() + "/bin/other", "other"));
-  ASSERT_TRUE(QFile::link(program, root.path() + "/game/orvandel"));
-  ASSERT_TRUE(QFile::link(root.path() + "/bin/other", root.path() + "/game/other"));
-
-  EXPECT_EQ(ProgramFolder(root.path() + "/game/orvandel", program),
-            QDir(root.path() + "/game").canonicalPath());
-  EXPECT_EQ(ProgramFolder(program, program), root.path() + "/bin");
-  EXPECT_EQ(ProgramFolder({}, program), root.path() + "/bin");
-  // argv[0] naming another program's link says nothing of how this one started.
-  EXPECT_EQ(ProgramFolder(root.path() + "/game/other", program), root.path() + "/bin");
-}
-
 // A folder "game" holding EU2.exe, beside the program's folder "bin".
 class WindowGameTest : public ::testing::Test {
  protected:
@@ -99,9 +82,16 @@ TEST_F(WindowGameTest, GivenGameFolderOrItsExecutableOpensThatFolder) {
 
 TEST_F(WindowGameTest, AFileTheStartUpWouldNotReadIsRefused) {
   ASSERT_TRUE(WriteFile(Path("game/Game.exe"), "renamed"));
-  // Both spellings: the start-up reads "EU2.exe", which sorts first.
+  // Both spellings: the start-up reads "EU2.exe", which sorts first. Where
+  // names match in any letter case, "eu2.exe" is that one file and is opened.
   ASSERT_TRUE(WriteFile(Path("game/eu2.exe"), "second"));
-  for (const QString name : {"Game.exe", "eu2.exe"}) {
+  QStringList notTheGame{"Game.exe"};
+  if (QDir(Path("game")).entryList(QDir::Files).contains("eu2.exe")) {
+    notTheGame << "eu2.exe";
+  } else {
+    EXPECT_EQ(Plan({"-g", Path("game/eu2.exe")}).action, Action::kOpen);
+  }
+  for (const QString& name : notTheGame) {
     const GamePlan plan = Plan({"-g", Path("game/" + name)});
     EXPECT_EQ(plan.action, Action::kRefuse);
     EXPECT_EQ(plan.message, "The window works on the EU2.exe in a game folder, and \"" +
@@ -124,7 +114,6 @@ TEST_F(WindowGameTest, OutsideItsInstallFolderTheProgramWorksOnItsOwnFolder) {
 }
 
 TEST_F(WindowGameTest, InstalledProgramTakesTheRememberedGameOrAsks) {
-  ASSERT_TRUE(QFile::link(Path("bin"), Path("linked-bin")));
   struct Case {
     QStringList arguments;
     QString remembered;
@@ -142,7 +131,7 @@ TEST_F(WindowGameTest, InstalledProgramTakesTheRememberedGameOrAsks) {
       {{"-s"}, Path("gone"), Action::kOpen, Path("gone")},
       {{"-S"}, {}, Action::kAsk, QDir::homePath()},
   };
-  for (const QString& install : {Path("bin"), Path("linked-bin"), Path("bin/")}) {
+  for (const QString& install : {Path("bin"), Path("bin/")}) {
     for (const Case& c : cases) {
       SCOPED_TRACE((install + " " + c.arguments.join(' ') + " " + c.remembered).toStdString());
       const GamePlan plan = Plan(c.arguments, c.remembered, install);

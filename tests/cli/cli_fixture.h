@@ -76,7 +76,10 @@ class CliTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
   }
 
-  QString Path(const QString& name) const { return game.path() + "/" + name; }
+  // With the system's separators, as the program's messages show paths.
+  QString Path(const QString& name) const {
+    return QDir::toNativeSeparators(game.path() + "/" + name);
+  }
   Result Run(const QStringList& arguments, const Preparation& prepare = {}) {
     const auto process = Start(arguments, game.path(), prepare);
     return Finish(*process);

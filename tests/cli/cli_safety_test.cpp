@@ -8,6 +8,7 @@
 
 #include "cli_fixture.h"
 #include "core/effect_catalogue.h"
+#include "files/folder_lock.h"
 
 namespace orvandel::testing {
 namespace {
@@ -176,7 +177,8 @@ TEST_F(CliTest, ParallelAppliesOfDifferentEffectsAllArrive) {
   EXPECT_EQ(final, BuildImage(expected));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
   QStringList files = QDir(game.path()).entryList(QDir::Files | QDir::Hidden);
-  files.removeIf([](const QString& name) { return name.endsWith(".ksr"); });
+  files.removeIf(
+      [](const QString& name) { return name.endsWith(".ksr") || name == kFolderLockFile; });
   EXPECT_EQ(files, QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 

@@ -133,21 +133,21 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
     QString error;
   } cases[] = {
       {{"show", "-g", other.path() + "/empty"},
-       "orvandel-cli: cannot read " + other.path() + "/empty/EU2.exe: No such file or directory\n"},
+       "orvandel-cli: cannot read " + Shown(other.path() + "/empty/EU2.exe") +
+           ": No such file or directory\n"},
       {{"export", "-g", other.path() + "/small"},
-       "orvandel-cli: " + other.path() +
-           "/small/EU2.exe is no supported game executable: 999999 bytes, at least 1000000 "
-           "expected\n"},
+       "orvandel-cli: " + Shown(other.path() + "/small/EU2.exe") +
+           " is no supported game executable: 999999 bytes, at least 1000000 expected\n"},
       {{"apply", "-g", other.path() + "/foreign", settings},
-       "orvandel-cli: " + other.path() +
-           "/foreign/EU2.exe is no supported game executable: its check sites were not found "
+       "orvandel-cli: " + Shown(other.path() + "/foreign/EU2.exe") +
+           " is no supported game executable: its check sites were not found "
            "(version 1.05 or later is needed)\n"},
       {{"apply", "missing.ksr"},
        "orvandel-cli: cannot read missing.ksr: No such file or directory\n"},
       {{"check", "missing.ksr"},
        "orvandel-cli: cannot read missing.ksr: No such file or directory\n"},
       {{"restore"},
-       "orvandel-cli: cannot read " + game.path() + "/EU2.backup.exe: No such file or directory\n"},
+       "orvandel-cli: cannot read " + Path("EU2.backup.exe") + ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());

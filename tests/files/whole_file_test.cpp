@@ -91,9 +91,11 @@ TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
   const auto permissions =
       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ReadOther;
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), permissions));
+  // As the system keeps them: Windows keeps no more than a read-only mark.
+  const QFile::Permissions stored = QFile::permissions(Path("EU2.exe"));
   EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
-  EXPECT_EQ(QFile::permissions(Path("EU2.exe")) & 0x7077, permissions);
+  EXPECT_EQ(QFile::permissions(Path("EU2.exe")), stored);
 
   EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), QByteArrayView(), recorder));
   EXPECT_EQ(QFileInfo(Path("EU2.exe")).size(), 0);

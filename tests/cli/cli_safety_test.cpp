@@ -8,7 +8,6 @@
 
 #include "cli_fixture.h"
 #include "core/effect_catalogue.h"
-#include "files/folder_lock.h"
 
 namespace orvandel::testing {
 namespace {
@@ -176,9 +175,8 @@ TEST_F(CliTest, ParallelAppliesOfDifferentEffectsAllArrive) {
   // The brewery keeps its odd add byte: no file names it.
   EXPECT_EQ(final, BuildImage(expected));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
-  QStringList files = QDir(game.path()).entryList(QDir::Files | QDir::Hidden);
-  files.removeIf(
-      [](const QString& name) { return name.endsWith(".ksr") || name == kFolderLockFile; });
+  QStringList files = Files();
+  files.removeIf([](const QString& name) { return name.endsWith(".ksr"); });
   EXPECT_EQ(files, QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 

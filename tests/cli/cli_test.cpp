@@ -158,7 +158,7 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
   }
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_EQ(ReadFile(other.path() + "/foreign/EU2.exe"), QByteArray(1'000'000, 'x'));
-  EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden),
+  EXPECT_EQ(Files(),
             QStringList({"EU2.exe", "my.ksr"}));
 }
 
@@ -293,7 +293,7 @@ TEST_F(CliTest, ExportRefusesToWriteOverTheGameOrItsBackup) {
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   }
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
-  EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+  EXPECT_EQ(Files(),
             QStringList({"EU2.backup.exe", "EU2.exe"}));
 
   // The game's name in another folder is just a file name.

@@ -31,13 +31,15 @@ TEST_F(ApplyTest, FailedWriteShowsBothMessagesKeepsTheWindowAndTheFile) {
   Start(WithSite(RealisticPlan(), kMerchants, kLand, 20));
   QTest::keyClick(Field(kMerchants), Qt::Key_N);
   // Without its owner's write bit the file counts as read-only, also for root.
-  // (Qt's "user" bits are the owner's too when the test runs as the owner.)
+  // (Qt's "user" bits are the owner's too when the test runs as the owner;
+  // Windows marks a file read-only only when no write bit is left.)
   const QString exe = Path("EU2.exe");
   const QFile::Permissions writable = QFile::permissions(exe);
-  ASSERT_TRUE(QFile::setPermissions(exe, writable & ~(QFile::WriteOwner | QFile::WriteUser)));
+  ASSERT_TRUE(QFile::setPermissions(exe, writable & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                       QFile::WriteGroup | QFile::WriteOther)));
 
   QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
-  const QString shown = QDir(game.path()).absoluteFilePath("eu2.exe").toLower();
+  const QString shown = ShownPath(game.path() + "/eu2.exe");
   EXPECT_EQ(recorder.messages, (QStringList{"Error: Cannot create file \"" + shown + "\" on disk !",
                                             "Error: EU2.exe write error!"}));
   EXPECT_TRUE(form->isVisible());
@@ -139,7 +141,7 @@ TEST_F(MessageBoxTest, StartUpFailureShowsAnErrorBoxAndEndsTheProgram) {
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].title, "Error");
   EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
-  const QString exe = QDir(game.path()).absoluteFilePath("eu2.exe").toLower();
+  const QString exe = ShownPath(game.path() + "/eu2.exe");
   EXPECT_EQ(shown[0].text, "File: \"" + exe + "\"does not exist!");
   EXPECT_EQ(shown[0].buttons.size(), 1);
   EXPECT_TRUE(shown[0].centred);

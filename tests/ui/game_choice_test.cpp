@@ -89,7 +89,7 @@ class GameChoiceTest : public EditorTest {
   std::unique_ptr<WindowProgram> program;
 };
 
-const QString kMissingIn = "Error: File: \"%1/eu2.exe\"does not exist!";
+const QString kMissingIn = "Error: File: \"%1\"does not exist!";
 
 TEST_F(GameChoiceTest, GameGivenWithGOpensThatGameWhereverTheProgramLies) {
   for (const QStringList& arguments :
@@ -196,7 +196,7 @@ TEST_F(GameChoiceTest, WithoutAKeptGameTheFolderDialogAsksAndTheGameIsKept) {
     EXPECT_EQ(dialogs[1].directory, empty.path());
     // The folder without a game is named as the start-up names a missing game.
     EXPECT_EQ(recorder.messages,
-              (QStringList{kMissingIn.arg(ShownPath(empty.path())),
+              (QStringList{kMissingIn.arg(ShownPath(empty.path() + "/eu2.exe")),
                            "Information: Original EU2.exe is copied to EU2.backup.exe"}));
     EXPECT_EQ(Form()->State().ExeDir, other.path());
     EXPECT_EQ(Form()->FieldBox(kMerchants)->currentText(), "naval");

@@ -53,8 +53,10 @@ for side in w l; do
 done
 cp "$work/w/EU2.exe" "$work/original.exe"
 
-# The silent run ends by itself; a window left waiting fails the time limit.
-(cd "$work/w" && timeout 120 wine "$exe" -s >/dev/null 2>&1)
+# The program lies beside the game, as a player copies it there. The silent
+# run ends by itself; a window left waiting fails the time limit.
+cp "$exe" "$work/w/orvandel.exe"
+(cd "$work/w" && timeout 120 wine ./orvandel.exe -s >/dev/null 2>&1)
 status=$?
 (cd "$work/l" && QT_QPA_PLATFORM=offscreen timeout 60 "$linux_window" -s -g "$work/l" >/dev/null 2>&1)
 
@@ -73,8 +75,8 @@ check "the backup untouched" cmp -s "$work/w/EU2.backup.exe" "$work/original.exe
 # run goes on once a key answers it.
 mkdir -p "$work/first"
 cp "$work/original.exe" "$work/first/EU2.exe"
-cp "$work/w/default.ksr" "$work/first/default.ksr"
-(cd "$work/first" && timeout 120 wine "$exe" -s >/dev/null 2>&1) &
+cp "$work/w/default.ksr" "$exe" "$work/first/"
+(cd "$work/first" && timeout 120 wine ./orvandel.exe -s >/dev/null 2>&1) &
 first=$!
 notice() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | head -n 1; }
 notice_shown() { [ -n "$(notice)" ]; }

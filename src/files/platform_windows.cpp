@@ -88,7 +88,9 @@ std::optional<QString> SyncToDisk(QFileDevice& file) {
   return std::nullopt;
 }
 
-LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to) {
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, so the
+// folder lock is not needed for it.
+LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool) {
   using Result = LinkOutcome::Result;
   const std::wstring source = NativePath(from);
   const std::wstring target = NativePath(to);
@@ -110,6 +112,10 @@ LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to) {
 
 // Windows has no sticky folders; its permissions are the folder's and the file's own.
 std::optional<QString> StickyFolderRefusal(const QString&, const QString&) { return std::nullopt; }
+
+// HeldOpenRefusal's probe opens the file for writing and deleting, which asks
+// Windows all that these ask POSIX systems.
+std::optional<QString> ReplaceRefusal(const QString&, const QString&) { return std::nullopt; }
 
 std::optional<QString> HeldOpenRefusal(const QString& file) {
   // Opening for writing and deleting, sharing everything, fails exactly when

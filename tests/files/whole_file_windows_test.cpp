@@ -36,11 +36,11 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
   Handle held = HoldOpen(game);
   ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
 
-  const std::optional<Failure> trial = ReplaceTrial(game);
+  const std::optional<Failure> trial = WhyCannotReplace(game);
   ASSERT_TRUE(trial);
   EXPECT_EQ(trial->kind, Failure::Kind::kHeldOpen);
   FailureCatcher write;
-  EXPECT_FALSE(WriteImageFile(game, "patched", write));
+  EXPECT_FALSE(ReplaceFileContent(game, "patched", write));
   ASSERT_TRUE(write.caught);
   EXPECT_EQ(write.caught->kind, Failure::Kind::kHeldOpen);
   EXPECT_EQ(write.caught->reason,
@@ -55,8 +55,8 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
 
   // Once it is closed, the same write goes through.
-  EXPECT_FALSE(ReplaceTrial(game));
-  EXPECT_TRUE(WriteImageFile(game, "patched", write));
+  EXPECT_FALSE(WhyCannotReplace(game));
+  EXPECT_TRUE(ReplaceFileContent(game, "patched", write));
   EXPECT_EQ(ReadFile(game), "patched");
 }
 

@@ -141,6 +141,5 @@ TEST_F(WholeFileTest, OneFileIsKnownThroughLinks) {
   EXPECT_EQ(WrittenPath(Path("real/EU2.exe")), game);
 }
 
-
 }  // namespace
 }  // namespace orvandel

@@ -1,8 +1,7 @@
 // The file layer where Windows differs from POSIX systems: a file that another
 // program holds open cannot be replaced, and the refusal says what to do.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +47,9 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
             "game first");
   testing::Recorder window;
   window.Fail(*write.caught);
-  EXPECT_EQ(window.messages, QStringList{"Error: Cannot write file: \"" + testing::ShownPath(game) +
-                                         "\" ! Another program has it open: close the game first."});
+  EXPECT_EQ(window.messages,
+            QStringList{"Error: Cannot write file: \"" + testing::ShownPath(game) +
+                        "\" ! Another program has it open: close the game first."});
   held.reset();
   EXPECT_EQ(ReadFile(game), "original");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});

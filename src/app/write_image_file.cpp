@@ -23,7 +23,7 @@ QString Key(int effect) {
 }
 
 QString OverlapReason(const SiteOverlap& overlap) {
-  const QString byte = "byte " + QString::number(overlap.position);
+  const QString byte = "the byte at offset " + QString::number(overlap.position);
   const QString found = "by which the check site of " + Key(overlap.site) + " is found";
   if (overlap.writtenBy < 0) return byte + " would change, " + found;
   const char* what = overlap.writtenOffset == 12 ? "level" : "field";

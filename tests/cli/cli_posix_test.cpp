@@ -78,6 +78,42 @@ TEST_F(CliTest, ExportRefusesToWriteOverTheGameOrItsBackupThroughLinks) {
                          "link.ksr"}));
 }
 
+// A game given by a link has its backup beside the file the link leads to as
+// well, where the window and a run given that file look for it: export does
+// not plant one there, under the backup name of either file name, in any
+// letter case.
+TEST_F(CliTest, ExportThroughALinkToTheGameRefusesTheBackupNamesBesideTheRealFile) {
+  QTemporaryDir links;
+  const QString link = links.path() + "/mine.exe";
+  ASSERT_TRUE(QFile::link(Path("EU2.exe"), link));
+  const QString real = "it would be taken for the game's backup ";
+  const struct {
+    QString output;
+    QString backup;  // as the message names it
+  } cases[] = {
+      {Path("EU2.backup.exe"), Path("EU2.backup.exe")},
+      {Path("eu2.BACKUP.EXE"), Path("EU2.backup.exe")},
+      {Path("mine.backup.exe"), Path("mine.backup.exe")},
+      {Path("MINE.Backup.exe"), Path("mine.backup.exe")},
+      {links.path() + "/mine.backup.exe", links.path() + "/mine.backup.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output.toStdString());
+    const Result r = Run({"export", "-g", link, "-o", c.output});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: will not write " + c.output + ": " +
+                                                 real + c.backup + "; nothing written\n");
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+  EXPECT_EQ(QDir(links.path()).entryList(QDir::Files | QDir::System), QStringList{"mine.exe"});
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+
+  // Other names beside the real file are just file names.
+  EXPECT_EQ(Run({"export", "-g", link, "-o", Path("EU2.ksr")}).status, 0);
+  EXPECT_EQ(ReadFile(Path("EU2.ksr")), Run({"export", "-g", link}).out);
+}
+
 // Output to a device or a pipe goes there as it is written; no replacement
 // can be made beside it.
 TEST_F(CliTest, ExportToADeviceOrAPipeWritesItDirectly) {
@@ -192,6 +228,31 @@ TEST_F(CliTest, ApplyOfAFileWithoutKeysSaysSoAndPointsToCheck) {
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
 }
 
+// A pipe given by name is read as a stream, as "-" is: mod installers pipe
+// settings in through a shell's <(...), /dev/stdin or a named pipe.
+TEST_F(CliTest, SettingsFromAPipeGivenByNameAreApplied) {
+  if (!QFileInfo::exists("/bin/bash")) GTEST_SKIP() << "no /bin/bash for <(...)";
+  const QString settings = "Piped\r\nAllowMerchants;infra;6\r\n";
+  const QByteArray patched = BuildImage(WithSite(plan, kMerchants, kInfra, 6));
+  for (const QString command :
+       {"printf %s \"$1\" | \"$0\" apply /dev/stdin", "\"$0\" apply <(printf %s \"$1\")",
+        "mkfifo fifo.ksr && { printf %s \"$1\" > fifo.ksr & } && \"$0\" apply fifo.ksr"}) {
+    SCOPED_TRACE(command.toStdString());
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+    QProcess shell;
+    shell.setWorkingDirectory(game.path());
+    shell.start("/bin/bash", {"-c", command, Program(), settings});
+    const Result r = Finish(shell);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(r.out).endsWith(
+        "AllowMerchants: trade 7 -> infra 6\n1 effect changed in " + Path("EU2.exe") + "\n"))
+        << r.out.toStdString();
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), patched);
+  }
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+}
+
 // On a full disk neither a half-made backup nor a half-written game is left.
 TEST_F(CliTest, ApplyOntoAFullDiskExitsWithFourAndLeavesTheGameWhole) {
   const QString settings = WriteSettings("T\r\nAllowMerchants;infra;6\r\n");
@@ -275,7 +336,6 @@ TEST_F(CliTest, TheBackupKeepsTheOriginalsModeAndGroup) {
   EXPECT_EQ(backup.st_mode & 07777, 0750u);
   EXPECT_EQ(backup.st_gid, group);
 }
-
 
 }  // namespace
 }  // namespace orvandel::testing

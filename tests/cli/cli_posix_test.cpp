@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "cli_fixture.h"
 #include "tiny_tmpfs.h"
@@ -30,6 +31,47 @@ Preparation LimitFileSize(rlim_t bytes) {
 }
 
 void OutputTo(QProcess& process, const QString& file) { process.setStandardOutputFile(file); }
+
+// Why another user cannot enter a folder on the way to `path`, or nothing.
+std::optional<QString> ClosedToOthers(const QString& path) {
+  for (QDir folder(QFileInfo(path).absolutePath());; folder.cdUp()) {
+    if (!QFile::permissions(folder.path()).testFlag(QFile::ExeOther)) {
+      return folder.path() + " is closed to other users";
+    }
+    if (folder.isRoot()) return std::nullopt;
+  }
+}
+
+// A copy of the program that other users can start, in a temporary folder
+// open to them: the build may lie in a folder only its owner may enter, such
+// as root's home. The program needs no library of its own beside it: it links
+// the project's code statically and the system's libraries from where the
+// system keeps them.
+class ProgramForOtherUsers {
+ public:
+  ProgramForOtherUsers() {
+    const QString copy = folder_.path() + "/" + QFileInfo(Program()).fileName();
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther;
+    if (!folder_.isValid() || !QFile::setPermissions(folder_.path(), open) ||
+        !QFile::copy(Program(), copy) || !QFile::setPermissions(copy, open)) {
+      problem_ = "cannot copy " + Program() + " to " + folder_.path();
+    } else if (const std::optional<QString> closed = ClosedToOthers(copy)) {
+      problem_ = *closed;
+    } else {
+      path_ = copy;
+    }
+  }
+  // The copy's path, or empty when there is none.
+  const QString& Path() const { return path_; }
+  const QString& Problem() const { return problem_; }
+
+ private:
+  QTemporaryDir folder_;
+  QString path_;
+  QString problem_;
+};
 
 // Whatever link leads to the game executable or its backup, export does not
 // write there; a dangling link to where the backup would be counts too.
@@ -298,9 +340,16 @@ TEST_F(CliTest, ApplyOntoAFullDiskExitsWithFourAndLeavesTheGameWhole) {
 // Exit 4 means nothing changed: whether the game can be replaced is tried
 // before the backup is made, and the notice comes only once a backup exists.
 TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
-  // Root may write anywhere: run the program as an unprivileged user then.
+  // Root may write anywhere: run the program as an unprivileged user then,
+  // from where that user can reach it and everything the test gives it.
   const bool asRoot = ::geteuid() == 0;
-  const Preparation asNobody = [](QProcess& process) {
+  const ProgramForOtherUsers program;
+  if (asRoot && program.Path().isEmpty()) {
+    GTEST_SKIP() << "no copy of the program that user nobody can start: "
+                 << program.Problem().toStdString();
+  }
+  const Preparation asNobody = [&program](QProcess& process) {
+    process.setProgram(program.Path());
     process.setChildProcessModifier([] {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
     });
@@ -308,6 +357,9 @@ TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
   const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
                                       QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(game.path(), readable));
+  if (const std::optional<QString> closed = ClosedToOthers(game.path()); asRoot && closed) {
+    GTEST_SKIP() << "user nobody cannot reach the game folder: " << closed->toStdString();
+  }
   QTemporaryDir settingsDir;
   ASSERT_TRUE(QFile::setPermissions(settingsDir.path(), readable | QFile::WriteOwner));
   const QString settings = settingsDir.path() + "/my.ksr";

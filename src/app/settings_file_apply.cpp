@@ -27,7 +27,10 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
                                      Reporter& reporter) {
   SettingsFileOutcome outcome;
   const std::array<EffectSetting, kEffectCount> before = game.Effects;
-  if (!LoadSettings(game, settingsPath, reporter)) return outcome;
+  // Standard input and pipes too: installers pipe settings in.
+  const std::optional<QByteArray> content = ReadSettingsInput(settingsPath, reporter);
+  if (!content) return outcome;
+  TakeSettingsText(game, *content);
   outcome.read = true;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const std::string_view key = EffectCatalogue::Record(k).settingsKey;

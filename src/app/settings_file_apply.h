@@ -26,8 +26,8 @@ struct SettingsFileOutcome {
 };
 
 // Takes the effects a settings file names into a scanned game image, read by
-// the window's reader: where their field or level (low 8 bits, no window
-// limits) differs from the stored one, it is encoded into Image; every other
+// the window's reader ("-" and pipes as streams, see ReadSettingsInput): where their field or level
+// (low 8 bits, no window limits) differs from the stored one, it is encoded into Image; every other
 // effect keeps its bytes exactly.
 SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPath,
                                      Reporter& reporter);

@@ -54,8 +54,10 @@ void PrepareProcessForFileWrites() {}
 void PrepareConsole() {
   // Both streams carry exactly the bytes written: export's CR LF stays as it
   // is, and messages end lines as on Linux, which every Windows console shows.
+  // Standard input, a settings file read as "-", keeps its CR LF the same way.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
   consoleCodePageBefore = GetConsoleOutputCP();
   if (consoleCodePageBefore != 0 && consoleCodePageBefore != CP_UTF8 &&
       SetConsoleOutputCP(CP_UTF8)) {

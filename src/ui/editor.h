@@ -85,6 +85,8 @@ class TForm1 : public QWidget {
   // The context menu, with the form's actions: built once with the controls.
   void BuildMenu();
   std::unique_ptr<QFileDialog> CreateSaveDialog();
+  // The menu keys: the menu opens below the control once the key is handled.
+  void RequestMenuBelow(QWidget* control);
   void OpenMenuBelow(QWidget* control);
   // Reads the backup again: the original game's settings for the marks, and
   // whether a restore is offered.
@@ -111,6 +113,7 @@ class TForm1 : public QWidget {
   QAction* restoreAction_ = nullptr;
   bool gameOpen_ = false;  // the start-up has opened the game: the menu and drops work
   bool menuOpen_ = false;
+  bool menuRequested_ = false;
   std::optional<OriginalGame> originalGame_;
   std::array<bool, kEffectCount> marked_{};
 

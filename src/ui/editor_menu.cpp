@@ -7,13 +7,12 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "app/save_settings.h"
 #include "core/game_names.h"
 #include "ui/editor.h"
-#include "ui/level_box.h"
 #include "ui/message_box_reporter.h"
 
 namespace orvandel {
@@ -52,11 +51,7 @@ void TForm1::BuildMenu() {
   // A right-click on a label, a group box or the free space reaches the form
   // by itself; the menu keys are asked of the control with the focus. The
   // level boxes keep their own edit menu.
-  for (const Row& row : rows_) {
-    row.fieldBox->installEventFilter(this);
-    // A file dragged over a level box's text would be taken as text.
-    if (auto* edit = row.levelBox->findChild<QLineEdit*>()) edit->installEventFilter(this);
-  }
+  for (const Row& row : rows_) row.fieldBox->installEventFilter(this);
   for (QPushButton* button : {Button3, Button5, Button4}) button->installEventFilter(this);
   setAcceptDrops(true);
 }
@@ -64,8 +59,11 @@ void TForm1::BuildMenu() {
 bool TForm1::event(QEvent* event) {
   if (event->type() != QEvent::ContextMenu) return QWidget::event(event);
   // One menu at a time: a system that also turns the menu key into a request
-  // of its own finds this one open.
-  if (menuOpen_) return true;
+  // of its own finds this one open or about to open.
+  if (menuOpen_ || (menuRequested_ && static_cast<QContextMenuEvent*>(event)->reason() ==
+                                          QContextMenuEvent::Keyboard)) {
+    return true;
+  }
   menuOpen_ = true;
   // What the backup is may have changed since the last look.
   if (gameOpen_) ExamineOriginalGame();
@@ -77,28 +75,32 @@ bool TForm1::event(QEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
-      if (qobject_cast<QLineEdit*>(watched) || !IsMenuKey(*static_cast<QKeyEvent*>(event))) break;
-      OpenMenuBelow(static_cast<QWidget*>(watched));
+      if (!IsMenuKey(*static_cast<QKeyEvent*>(event))) break;
+      RequestMenuBelow(static_cast<QWidget*>(watched));
       return true;
     case QEvent::ContextMenu:
-      if (qobject_cast<QLineEdit*>(watched) ||
-          static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) {
-        break;
-      }
-      OpenMenuBelow(static_cast<QWidget*>(watched));
-      return true;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-      if (!qobject_cast<QLineEdit*>(watched)) break;
-      return TakeDrag(static_cast<QDropEvent*>(event));
-    case QEvent::Drop:
-      if (!qobject_cast<QLineEdit*>(watched) || !TakeDrag(static_cast<QDropEvent*>(event))) break;
-      dropEvent(static_cast<QDropEvent*>(event));
+      if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) break;
+      RequestMenuBelow(static_cast<QWidget*>(watched));
       return true;
     default:
       break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::RequestMenuBelow(QWidget* control) {
+  // Some systems follow a menu key that nobody took with a request of their
+  // own, some send that request whatever happened to the key, and some send
+  // none: one key, taken or not, opens one menu, once the key is handled.
+  if (menuRequested_ || menuOpen_) return;
+  menuRequested_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, target = QPointer<QWidget>(control)] {
+        menuRequested_ = false;
+        if (target && target->isVisible()) OpenMenuBelow(target);
+      },
+      Qt::QueuedConnection);
 }
 
 void TForm1::OpenMenuBelow(QWidget* control) {

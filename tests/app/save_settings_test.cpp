@@ -95,9 +95,9 @@ TEST_F(SaveSettingsTest, AFailedSaveNamesThePathAndTheReason) {
   ASSERT_EQ(recorder.messages.size(), 1);
   const QString expected = "Error: Cannot save the settings to \"" +
                            QDir::toNativeSeparators(Path("taken.ksr")) + "\": ";
-  EXPECT_TRUE(recorder.messages.front().startsWith(expected)) << recorder.messages.front();
-  EXPECT_GT(recorder.messages.front().size(),
-            expected.size() + QString(". Nothing was saved.").size());
+  EXPECT_TRUE(recorder.messages.front().startsWith(expected))
+      << recorder.messages.front().toStdString();
+  EXPECT_TRUE(recorder.messages.front().endsWith(". Nothing was saved."));
   EXPECT_TRUE(QFileInfo(Path("taken.ksr")).isDir());
 }
 

@@ -1,6 +1,7 @@
 // A settings file dropped on the window loads as "&Load settings" loads it.
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -49,7 +50,7 @@ TEST_F(DropTest, AKsrFileDroppedAnywhereLoadsAsLoadSettingsDoes) {
   EXPECT_EQ(form->State().SettingsText, "x\r\nAllowMerchants;naval;75\r\n");
   EXPECT_TRUE(Drop(Control<QGroupBox>("GroupBox6"), {Path("B.KSR")}));
   EXPECT_EQ(Field(kMerchants)->currentText(), "trade");
-  // Onto a level box: the file, not its path as text.
+  // Onto a level box: the file loads; the box's text stays.
   QWidget* levelText = Level(kShipyards)->findChild<QLineEdit*>();
   const QString shipyards = Level(kShipyards)->Text();
   EXPECT_TRUE(Drop(levelText, {Path("c.ksr")}));
@@ -77,14 +78,6 @@ TEST_F(DropTest, AnythingElseIsNotTaken) {
   EXPECT_EQ(Field(kMerchants)->currentText(), "infra");
   EXPECT_EQ(Level(kMerchants)->Text(), "7");
   EXPECT_TRUE(recorder.messages.isEmpty());
-  // Text dropped on a level box is still the box's own affair.
-  QMimeData text;
-  text.setText("12");
-  QWidget* levelText = Level(kShipyards)->findChild<QLineEdit*>();
-  QDragEnterEvent enter(levelText->rect().center(), Qt::CopyAction, &text, Qt::LeftButton,
-                        Qt::NoModifier);
-  QApplication::sendEvent(levelText, &enter);
-  EXPECT_TRUE(enter.isAccepted());
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ struct MenuSeen {
   QStringList enabled;  // those that could be chosen
 };
 
-// Runs `open`, which opens a context menu and returns once it has closed, as
-// a right-click or a menu key does. Records the menu and chooses the item
+// Runs `open`, which opens a context menu, as a right-click or a menu key
+// does, and returns once it has closed. Records the menu and chooses the item
 // with the text `choose`, or closes the menu when there is none such.
 inline MenuSeen UseMenu(const std::function<void()>& open, const QString& choose = {}) {
   MenuSeen seen;
@@ -45,6 +45,8 @@ inline MenuSeen UseMenu(const std::function<void()>& open, const QString& choose
   });
   watch.start();
   open();
+  // A menu key's menu opens once the key press is handled.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   return seen;
 }
 

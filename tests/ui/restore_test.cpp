@@ -39,6 +39,7 @@ class RestoreTest : public EditorTest {
   // Answers the restore's question with `yes`, recording its texts.
   void AnswerQuestion(bool yes) {
     WhenModalOpens<QMessageBox>([this, yes](QMessageBox* box) {
+      asked = true;
       question = box->windowTitle() + "|" + box->text();
       defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
       for (QAbstractButton* button : box->buttons()) buttons << button->text().remove('&');
@@ -48,14 +49,14 @@ class RestoreTest : public EditorTest {
   void ChooseRestore() {
     const MenuSeen seen = RightClick(form->LabelOf(kArtillery), kRestore);
     ASSERT_TRUE(seen.enabled.contains(kRestore));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return asked && !QApplication::activeModalWidget(); }));
   }
 
   ImagePlan originalPlan;
   QString question;
   QString defaultButton;
   QStringList buttons;
+  bool asked = false;
 };
 
 TEST_F(RestoreTest, MarksFollowEditsAndLoadsAndChangeNoBoxOrPlace) {
@@ -129,6 +130,7 @@ TEST_F(RestoreTest, ABackupThatStopsBeingACopyIsRefusedWithItsReason) {
   changed[100] = static_cast<char>(changed[100] ^ 1);
   // Changed while the question is up, after the menu offered the restore.
   WhenModalOpens<QMessageBox>([&](QMessageBox* box) {
+    asked = true;
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), changed));
     box->button(QMessageBox::Yes)->click();
   });

@@ -31,28 +31,37 @@ class SaveTest : public EditorTest {
     QObject::connect(&modalWatch, &QTimer::timeout, [this, name, before] {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        ++questions;
         box->button(QMessageBox::Yes)->click();
         return;
       }
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (!dialog || dialog->property("answered").toBool()) return;
       dialog->setProperty("answered", true);
+      answered = true;
       seen = {dialog->nameFilters(), dialog->defaultSuffix(), dialog->directory().absolutePath(),
               dialog->acceptMode(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
       if (before) before(dialog);
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
-      QMetaObject::invokeMethod(dialog, "accept");
+      // Queued: a question the dialog asks comes while this watch is free.
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     modalWatch.start();
   }
   // Ctrl+S on the control with the focus; returns once the dialog is done.
   void PressCtrlS() {
+    answered = false;
+    // A closed dialog leaves the window active on a desktop; offscreen it
+    // may not be.
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return answered && !QApplication::activeModalWidget(); }));
   }
 
   SaveDialogSeen seen;
+  bool answered = false;
+  int questions = 0;  // asked by the dialog, answered with "Yes"
 };
 
 TEST_F(SaveTest, SavesWhatAnApplyWouldWriteAndBothLoadAndTheCliReadItBack) {
@@ -71,6 +80,7 @@ TEST_F(SaveTest, SavesWhatAnApplyWouldWriteAndBothLoadAndTheCliReadItBack) {
   EXPECT_EQ(seen.directory, QDir(game.path()).absolutePath());
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
   EXPECT_TRUE(seen.confirmsOverwrite);
+  EXPECT_EQ(questions, 0);
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_TRUE(form->isVisible());
   const QString saved = Path("campaign.ksr");
@@ -111,6 +121,7 @@ TEST_F(SaveTest, AnExistingFileIsReplacedWholeAfterTheDialogAsks) {
   ASSERT_TRUE(WriteFile(path, QByteArray(5000, 'x')));
   AnswerSaveDialog(path);
   PressCtrlS();
+  EXPECT_EQ(questions, 1);
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_TRUE(ReadFile(path).startsWith("Research requirements of EU2.exe"));
   EXPECT_LT(ReadFile(path).size(), 5000);
@@ -146,7 +157,8 @@ TEST_F(SaveTest, AFailedSaveShowsThePathAndTheReasonAndLeavesTheWindowAsItWas) {
   ASSERT_EQ(recorder.messages.size(), 1);
   const QString prefix =
       "Error: Cannot save the settings to \"" + QDir::toNativeSeparators(path) + "\": ";
-  EXPECT_TRUE(recorder.messages.front().startsWith(prefix)) << recorder.messages.front();
+  EXPECT_TRUE(recorder.messages.front().startsWith(prefix))
+      << recorder.messages.front().toStdString();
   EXPECT_TRUE(QFileInfo(path).isDir());
   EXPECT_EQ(form->State().Effects, before);
   EXPECT_EQ(Field(kMerchants)->currentText(), "trade");

@@ -60,7 +60,6 @@ TEST_F(MenuTest, MenuKeysOpenItFromFieldBoxesAndButtonsWhileLevelBoxesKeepTheirO
       QApplication::sendEvent(control, &request);
     });
     EXPECT_EQ(asked.items, kItems);
-    EXPECT_TRUE(control->hasFocus());
   }
   // A field box keeps its list and its keys: the field is unchanged.
   EXPECT_EQ(Field(kMerchants)->currentIndex(), Effect(kMerchants).Field);

@@ -59,10 +59,10 @@ void TForm1::FormShow() {
     return;
   }
   emit StartUpEnded(true);
-  // A silent run ends before anyone could look at the marks or the menu.
   gameOpen_ = true;
-  if (!IsSilentSwitch(firstArgument_)) ExamineOriginalGame();
   saveAction_->setEnabled(true);
+  // A silent run ends before anyone could look at the marks or the menu.
+  if (!IsSilentSwitch(firstArgument_)) ExamineOriginalGame();
   fillingAtStartUp_ = true;
   ShowSettings();
   fillingAtStartUp_ = false;

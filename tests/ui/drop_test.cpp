@@ -24,7 +24,7 @@ class DropTest : public EditorTest {
     QList<QUrl> urls;
     for (const QString& file : files) urls << QUrl::fromLocalFile(file);
     data.setUrls(urls);
-    // A file manager offers the path as text too, which a text box would take.
+    // A file manager offers the path as text too.
     data.setText(files.join('\n'));
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,

@@ -107,7 +107,7 @@ TEST_F(GameChoiceTest, GameGivenWithGOpensThatGameWhereverTheProgramLies) {
       // A game given for one run is not kept.
       EXPECT_FALSE(settings.contains("GameFolder"));
       // Another game is offered only where the program keeps one.
-      EXPECT_EQ(Form()->actions().size(), installed ? 1 : 0);
+      EXPECT_EQ(Form()->actions().size(), installed ? 3 : 2);
     }
   }
 }
@@ -244,8 +244,9 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   TForm1* const first = Form();
   QApplication::setActiveWindow(first);
   ASSERT_TRUE(QTest::qWaitForWindowActive(first));
-  ASSERT_EQ(first->actions().size(), 1);
-  const QAction* choose = first->actions().front();
+  // After the form's own items: "Save settings…", "Restore the original game…".
+  ASSERT_EQ(first->actions().size(), 3);
+  const QAction* choose = first->actions().back();
   EXPECT_EQ(choose->text(), "Choose game folder…");
   EXPECT_EQ(choose->shortcut(), QKeySequence("Ctrl+G"));
   EXPECT_EQ(first->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -272,14 +273,15 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
     menuWatch.stop();
     for (const QAction* action : menu->actions()) offered << action->text();
     QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(menu->actions().front()).center());
+                      menu->actionGeometry(menu->actions().back()).center());
   });
   menuWatch.start();
   const QPoint background(400, 295);
   QContextMenuEvent rightClick(QContextMenuEvent::Mouse, background,
                                first->mapToGlobal(background));
   QApplication::sendEvent(first, &rightClick);
-  EXPECT_EQ(offered, QStringList{"Choose game folder…"});
+  EXPECT_EQ(offered,
+            (QStringList{"Save settings…", "Restore the original game…", "Choose game folder…"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form() != first; }));
   ASSERT_TRUE(QTest::qWaitFor([this] { return Form()->State().Started; }));
   EXPECT_TRUE(Form()->isVisible());
@@ -289,7 +291,7 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   EXPECT_EQ(recorder.messages,
             QStringList{"Information: Original EU2.exe is copied to EU2.backup.exe"});
   EXPECT_EQ(Remembered(), other.path());
-  EXPECT_EQ(Form()->actions().size(), 1);
+  EXPECT_EQ(Form()->actions().size(), 3);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 

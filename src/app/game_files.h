@@ -18,7 +18,8 @@ struct GameFiles {
 GameFiles GameInFolder(const QString& folder);
 
 // `game` is a game folder or the path of a game executable; empty means the
-// current directory.
+// current directory. A game executable given by a link has its backup beside
+// the file the link leads to, named after that file.
 GameFiles LocateGame(const QString& game);
 
 // The game executable or its backup, existing or yet to be made, that a write

@@ -156,6 +156,34 @@ TEST_F(CliTest, ExportThroughALinkToTheGameRefusesTheBackupNamesBesideTheRealFil
   EXPECT_EQ(ReadFile(Path("EU2.ksr")), Run({"export", "-g", link}).out);
 }
 
+// A game given by a link is backed up beside the file the link leads to, where
+// the window finds the backup; one that earlier versions made beside the link
+// stays in use while none lies beside the real file.
+TEST_F(CliTest, ApplyThroughALinkBacksTheGameUpBesideTheRealFile) {
+  QTemporaryDir links;
+  const QString link = links.path() + "/mine.exe";
+  ASSERT_TRUE(QFile::link(Path("EU2.exe"), link));
+  const QString settings = WriteSettings("T\r\nAllowMerchants;infra;3\r\n");
+  const Result applied = Run({"apply", "-g", link, settings});
+  EXPECT_EQ(applied.status, 0) << applied.err.toStdString();
+  EXPECT_TRUE(applied.out.startsWith("Original mine.exe is copied to EU2.backup.exe\n"))
+      << applied.out.toStdString();
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  EXPECT_EQ(QDir(links.path()).entryList(QDir::Files | QDir::System), QStringList{"mine.exe"});
+  EXPECT_EQ(Run({"restore", "-g", link}).status, 0);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+
+  QTemporaryDir older;
+  const QString oldLink = older.path() + "/mine.exe";
+  ASSERT_TRUE(QFile::link(Path("EU2.exe"), oldLink));
+  ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
+  ASSERT_TRUE(WriteFile(older.path() + "/mine.backup.exe", original));
+  EXPECT_EQ(Run({"apply", "-g", oldLink, settings}).status, 0);
+  EXPECT_FALSE(QFileInfo::exists(Path("EU2.backup.exe")));
+  EXPECT_EQ(Run({"restore", "-g", oldLink}).status, 0);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+}
+
 // Output to a device or a pipe goes there as it is written; no replacement
 // can be made beside it.
 TEST_F(CliTest, ExportToADeviceOrAPipeWritesItDirectly) {

@@ -40,7 +40,14 @@ std::optional<QString> StickyFolderRefusal(const QString& file, const QString& f
 // none does, or where open files can be replaced.
 std::optional<QString> HeldOpenRefusal(const QString& file);
 
-// An exclusive lock on a folder, held between processes until UnlockFolder.
+// Why this user may not change or replace the existing `file`, where only a
+// try tells (Windows: the file's access rules, or a file the system keeps from
+// changes). Nothing when the try passes, or where the permission bits, which
+// are checked before, tell it all.
+std::optional<QString> ReplaceAccessRefusal(const QString& file);
+
+// An exclusive lock on a folder, held between processes until UnlockFolder,
+// which leaves nothing in the folder.
 using LockHandle = std::intptr_t;
 inline constexpr LockHandle kNoLock = -1;
 

@@ -126,6 +126,8 @@ std::optional<QString> StickyFolderRefusal(const QString& file, const QString& f
 // POSIX systems replace a file that others hold open; they keep the old one.
 std::optional<QString> HeldOpenRefusal(const QString&) { return std::nullopt; }
 
+std::optional<QString> ReplaceAccessRefusal(const QString&) { return std::nullopt; }
+
 LockHandle LockFolder(const QString& folder) {
   const int handle =
       ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -190,6 +190,9 @@ std::optional<Failure> ReplaceTrial(const QString& name) {
     if (std::optional<QString> refusal = platform::HeldOpenRefusal(written)) {
       return Failure{Failure::Kind::kHeldOpen, full, *refusal};
     }
+    if (std::optional<QString> refusal = platform::ReplaceAccessRefusal(written)) {
+      return cannot(*refusal);
+    }
   }
   QTemporaryFile trial(folder + "/." + QFileInfo(written).fileName() + ".XXXXXX");
   if (!trial.open()) return cannot(trial.errorString());

@@ -136,13 +136,19 @@ TEST(WholeFileOnWindows, AFolderLockExcludesTheNextOneAndLeavesNoFile) {
   }
 }
 
+// Windows error codes are no C error numbers: code 3 is "no such process"
+// among those. The system's message for the code, in the user's language.
 TEST(WholeFileOnWindows, ReasonsAreTheSystemsOwnWords) {
   QTemporaryDir dir;
   ASSERT_TRUE(WriteFile(dir.path() + "/EU2.exe", "original"));
   const platform::LinkOutcome link =
       platform::LinkWithoutReplacing(dir.path() + "/EU2.exe", dir.path() + "/gone/EU2.backup.exe");
   EXPECT_EQ(link.result, platform::LinkOutcome::Result::kFailed);
-  EXPECT_EQ(link.reason, "The system cannot find the path specified.");
+  wchar_t words[512] = {};
+  ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           ERROR_PATH_NOT_FOUND, 0, words, 512, nullptr),
+            0u);
+  EXPECT_EQ(link.reason, QString::fromWCharArray(words).trimmed());
 }
 
 }  // namespace

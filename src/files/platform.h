@@ -35,16 +35,17 @@ LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to);
 // another user's. Nothing when it would not refuse for that reason.
 std::optional<QString> StickyFolderRefusal(const QString& file, const QString& folder);
 
+// Why the system would refuse this process a replace of `file` in `folder`,
+// asked without changing either. On Windows: the file cannot be opened for
+// writing and deleting for lack of access (its access rules, or a file the
+// system keeps from changes). Nothing when the system would not refuse it so,
+// or when the file does not exist.
+std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder);
+
 // Why another program stops a replace of the existing `file` right now: it
 // holds the file open (the game while it runs, a virus scan). Nothing when
 // none does, or where open files can be replaced.
 std::optional<QString> HeldOpenRefusal(const QString& file);
-
-// Why this user may not change or replace the existing `file`, where only a
-// try tells (Windows: the file's access rules, or a file the system keeps from
-// changes). Nothing when the try passes, or where the permission bits, which
-// are checked before, tell it all.
-std::optional<QString> ReplaceAccessRefusal(const QString& file);
 
 // An exclusive lock on a folder, held between processes until UnlockFolder,
 // which leaves nothing in the folder.

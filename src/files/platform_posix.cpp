@@ -126,7 +126,8 @@ std::optional<QString> StickyFolderRefusal(const QString& file, const QString& f
 // POSIX systems replace a file that others hold open; they keep the old one.
 std::optional<QString> HeldOpenRefusal(const QString&) { return std::nullopt; }
 
-std::optional<QString> ReplaceAccessRefusal(const QString&) { return std::nullopt; }
+// The permission bits, checked before, tell it.
+std::optional<QString> ReplaceRefusal(const QString&, const QString&) { return std::nullopt; }
 
 LockHandle LockFolder(const QString& folder) {
   const int handle =

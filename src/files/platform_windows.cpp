@@ -169,7 +169,7 @@ std::optional<QString> HeldOpenRefusal(const QString& file) {
       "first");
 }
 
-std::optional<QString> ReplaceAccessRefusal(const QString& file) {
+std::optional<QString> ReplaceRefusal(const QString& file, const QString&) {
   if (ReplaceProbe(file) != ERROR_ACCESS_DENIED) return std::nullopt;
   QString reason = SystemReason(ERROR_ACCESS_DENIED);
   if (reason.endsWith('.')) reason.chop(1);

@@ -183,15 +183,15 @@ std::optional<Failure> ReplaceTrial(const QString& name) {
   // The replacement is made beside the file a link points to, as QSaveFile does.
   const QString written = WrittenPath(full);
   const QString folder = QFileInfo(written).absolutePath();
+  if (std::optional<QString> refusal = platform::ReplaceRefusal(written, folder)) {
+    return cannot(*refusal);
+  }
   if (target.exists()) {
     if (std::optional<QString> refusal = platform::StickyFolderRefusal(written, folder)) {
       return cannot(*refusal);
     }
     if (std::optional<QString> refusal = platform::HeldOpenRefusal(written)) {
       return Failure{Failure::Kind::kHeldOpen, full, *refusal};
-    }
-    if (std::optional<QString> refusal = platform::ReplaceAccessRefusal(written)) {
-      return cannot(*refusal);
     }
   }
   QTemporaryFile trial(folder + "/." + QFileInfo(written).fileName() + ".XXXXXX");

@@ -236,12 +236,12 @@ rm -rf "$killed" "$work/large.exe"
 # calls: apply, restore and applies at once work there as anywhere.
 deep=$work/w
 ldeep=$work/l
-for i in 1 2 3 4 5; do
+for i in 1 2 3 4 5 6; do
   deep=$deep/Spielordner-mit-einem-recht-langen-Namen-Nummer-$i
   ldeep=$ldeep/Spielordner-mit-einem-recht-langen-Namen-Nummer-$i
 done
 mkdir -p "$deep" "$ldeep"
-check "the deep folder's Windows path is past 260 characters" [ "$(winpath "$deep" | wc -c)" -gt 270 ]
+check "the deep folder's Windows path is past 260 characters" [ "$(winpath "$deep" | wc -c)" -gt 260 ]
 cp "$work/original.exe" "$deep/EU2.exe"
 cp "$work/original.exe" "$ldeep/EU2.exe"
 win_game "$deep/EU2.exe" apply "$(winpath "$wgame/smoke.ksr")"

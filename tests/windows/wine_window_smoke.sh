@@ -119,7 +119,7 @@ first_silent_run "$work/first" "a new game"
 # A game folder whose full path is past the 260 characters of plain Windows
 # calls.
 deep=$work/deep
-for i in 1 2 3 4 5; do deep=$deep/Spielordner-mit-einem-recht-langen-Namen-Nummer-$i; done
+for i in 1 2 3 4 5 6; do deep=$deep/Spielordner-mit-einem-recht-langen-Namen-Nummer-$i; done
 mkdir -p "$deep"
 first_silent_run "$deep" "a deep folder"
 

@@ -52,12 +52,13 @@ lin() {
 }
 # A Linux path as Windows programs under Wine name it.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
-# Runs orvandel-cli.exe on the game file $1 with the remaining arguments, from
-# a short folder, for games in folders too deep to be a current folder.
+# Runs orvandel-cli.exe's command $2 on the game file $1 with the remaining
+# arguments, from a short folder, for games in folders too deep to be a
+# current folder.
 win_game() {
-  local game=$1
-  shift
-  (cd "$work" && wine "$exe" -g "$(winpath "$game")" "$@" >"$work/out" 2>"$work/err")
+  local game=$1 command=$2
+  shift 2
+  (cd "$work" && wine "$exe" "$command" -g "$(winpath "$game")" "$@" >"$work/out" 2>"$work/err")
   echo $? >"$work/status"
 }
 same_output() { cmp -s "$work/out" "$work/lin-out"; }
@@ -89,12 +90,12 @@ done
 parallel_applies() {
   local wgame=$1 lgame=$2 i pids=() failed=0
   for i in "${!runs[@]}"; do
-    (cd "$work" && wine "$exe" -g "$(winpath "$wgame")" apply "$(winpath "$work/runs/run$i.ksr")" \
+    (cd "$work" && wine "$exe" apply -g "$(winpath "$wgame")" "$(winpath "$work/runs/run$i.ksr")" \
       >/dev/null 2>&1) &
     pids+=($!)
   done
   for i in "${!runs[@]}"; do
-    "$linux_cli" -g "$lgame" apply "$work/runs/run$i.ksr" >/dev/null 2>&1
+    "$linux_cli" apply -g "$lgame" "$work/runs/run$i.ksr" >/dev/null 2>&1
   done
   for i in "${pids[@]}"; do wait "$i" || failed=1; done
   return "$failed"
@@ -215,7 +216,7 @@ caught=no
 for attempt in 1 2 3 4 5; do
   cp "$work/large.exe" "$killed/EU2.exe"
   rm -f "$killed/EU2.backup.exe"
-  (cd "$work" && exec wine "$exe" -g "$(winpath "$killed/EU2.exe")" apply \
+  (cd "$work" && exec wine "$exe" apply -g "$(winpath "$killed/EU2.exe")" \
     "$(winpath "$work/runs/run0.ksr")" >/dev/null 2>&1) &
   apply=$!
   while running "$apply" && no_lock_file "$killed"; do sleep 0.01; done
@@ -265,7 +266,7 @@ if [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] && command -v fusefat >/dev/null &&
   mkdir -p "$work/fat"
   truncate -s 64M "$work/fat.img"
   mkfs.vfat "$work/fat.img" >/dev/null
-  fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null
+  fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null 2>&1
   cp "$work/original.exe" "$work/fat/EU2.exe"
   win_game "$work/fat/EU2.exe" apply "$(winpath "$wgame/smoke.ksr")"
   check "FAT: the first apply exit 0" status_is 0

@@ -130,7 +130,7 @@ if [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] && command -v fusefat >/dev/null &&
   mkdir -p "$work/fat"
   truncate -s 64M "$work/fat.img"
   mkfs.vfat "$work/fat.img" >/dev/null
-  fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null
+  fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null 2>&1
   first_silent_run "$work/fat" "FAT"
   cp "$work/original.exe" "$work/fat/EU2.exe"
   (cd "$work" && timeout 120 wine "Z:${work//\//\\}\\fat\\orvandel.exe" -s >/dev/null 2>&1)

@@ -1,9 +1,11 @@
 // The floor of the whole-program benchmark: the least a Qt window program
 // does that also does the silent run's file work. It shows a window of the
-// editor's size, reads the given file whole, replaces it through QSaveFile
-// with the same bytes and quits.
+// editor's size with one line of text (a window with words sets up its fonts,
+// as the editor does), reads the given file whole, replaces it through
+// QSaveFile with the same bytes and quits.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +20,8 @@ int main(int argc, char* argv[]) {
   const QString path = QString::fromLocal8Bit(argv[1]);
   QWidget window;
   window.setFixedSize(785, 306);
+  QLabel line("Original EU2.exe is copied to EU2.backup.exe", &window);
+  line.move(12, 12);
   window.show();
   int status = 0;
   // Queued like the editor's start-up, so that the window is shown first.

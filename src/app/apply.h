@@ -7,10 +7,12 @@
 namespace orvandel {
 
 // The window's apply: encodes the settings into Image and replaces the game
-// executable with it, holding the game folder's lock. Writes nothing when a
-// naval, infra or trade field would go into an image of unknown layout, or
-// when the file no longer holds the bytes read at start-up. Returns true when
-// the file was written; every failure has been reported.
+// executable with it through WriteImageFile, which holds the game folder's
+// lock. Writes nothing when a naval, infra or trade field would go into an
+// image of unknown layout, when the file no longer holds the bytes read at
+// start-up, or when a written byte would change a byte by which another check
+// site is found. Returns true when the file was written; every failure has
+// been reported.
 bool ApplySettings(EditState& state, Reporter& reporter, FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

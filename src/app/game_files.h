@@ -24,7 +24,9 @@ GameFiles LocateGame(const QString& game);
 // The game executable or its backup, existing or yet to be made, that a write
 // of `path` would reach, or nothing. Besides the same file by any link or
 // spelling, a name in their folder that equals theirs ignoring letter case
-// counts, since the game's files are found in any letter case.
+// counts, since the game's files are found in any letter case. A game given
+// by a link has backup names beside the file it leads to as well: the backup
+// name of that file's name and of the name given.
 std::optional<QString> GameFileWrittenBy(const GameFiles& files, const QString& path);
 
 }  // namespace orvandel

@@ -50,16 +50,19 @@ std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter) 
   return state;
 }
 
-bool MakeBackupOnce(const GameFiles& files, Reporter& reporter, BackupNotice notice,
-                    FileFault fault) {
+QString BackupNoticeText(const GameFiles& files) {
+  return "Original " + files.exeName + " is copied to " + files.backupName;
+}
+
+bool MakeBackupOnce(const GameFiles& files, const FolderLock& folderLock, Reporter& reporter,
+                    BackupNotice notice, FileFault fault) {
   if (IsExistingFile(files.backup)) return true;
-  const QString text = "Original " + files.exeName + " is copied to " + files.backupName;
-  if (notice == BackupNotice::kBeforeCopy) reporter.Information(text);
-  if (const CopyOutcome copy = CopyFileWithoutReplacing(files.exe, files.backup, fault); !copy) {
+  const CopyOutcome copy = CopyFileWithoutReplacing(files.exe, files.backup, folderLock, fault);
+  if (!copy) {
     reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
     return false;
   }
-  if (notice == BackupNotice::kOnceMade) reporter.Information(text);
+  if (notice == BackupNotice::kOnceMade) reporter.Information(BackupNoticeText(files));
   return true;
 }
 
@@ -77,20 +80,18 @@ std::optional<QString> WhyNoCopy(const EditState& game, QByteArrayView other) {
 BackupView ExamineBackup(const EditState& game, const GameFiles& files) {
   BackupView view;
   if (!IsExistingFile(files.backup)) return view;
+  view.status = BackupView::Status::kFound;
   FailureCatcher catcher;
   const std::optional<QByteArray> bytes = ReadWholeFile(files.backup, catcher);
   if (!bytes) {
-    view.status = BackupView::Status::kUnreadable;
     view.problem = catcher.caught;
     return view;
   }
   if (const std::optional<QString> why = WhyNoCopy(game, *bytes)) {
-    view.status = BackupView::Status::kNoCopy;
     view.problem =
         Failure{Failure::Kind::kBackupNoCopy, FullPath(files.backup), *why, 0, FullPath(files.exe)};
     return view;
   }
-  view.status = BackupView::Status::kCopy;
   view.original = DecodeAtSites(game, *bytes);
   return view;
 }

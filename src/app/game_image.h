@@ -7,6 +7,7 @@
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/file_fault.h"
+#include "files/folder_lock.h"
 
 namespace orvandel {
 
@@ -18,15 +19,19 @@ bool CheckAndScan(EditState& state, Reporter& reporter);
 // Reads a game executable whole and scans it. A failure names the file.
 std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter);
 
-// When the one-time backup's notice is shown: the window tells before it
-// copies, as it always has; a script learns of the backup once it exists.
-enum class BackupNotice { kBeforeCopy, kOnceMade };
+// "Original EU2.exe is copied to EU2.backup.exe", with the game's own names.
+QString BackupNoticeText(const GameFiles& files);
+
+// Whether the one-time backup tells of itself: a script learns of the backup
+// once it exists; the window tells before it copies, and so before it locks.
+enum class BackupNotice { kShownBefore, kOnceMade };
 
 // The one-time backup: when none exists, a copy of the game executable as it
-// is on disk that never replaces a backup made meanwhile, and its notice.
-// Returns false after its error message when no backup could be made.
-bool MakeBackupOnce(const GameFiles& files, Reporter& reporter, BackupNotice notice,
-                    FileFault fault = FileFault::kNone);
+// is on disk that never replaces a backup made meanwhile. `folderLock` is the
+// caller's lock of the game folder. Returns false after its error message
+// when no backup could be made.
+bool MakeBackupOnce(const GameFiles& files, const FolderLock& folderLock, Reporter& reporter,
+                    BackupNotice notice, FileFault fault = FileFault::kNone);
 
 // Why another image is no copy of a scanned game (a different size, bytes
 // that differ outside the bytes an apply writes), or nothing when it is one.
@@ -35,11 +40,12 @@ std::optional<QString> WhyNoCopy(const EditState& game, QByteArrayView other);
 // What the backup beside a scanned game is. A copy of this game has the same
 // size and differs from it at no byte outside the bytes an apply writes.
 struct BackupView {
-  enum class Status { kNone, kCopy, kNoCopy, kUnreadable };
+  enum class Status { kNone, kFound };
   Status status = Status::kNone;
-  // kNoCopy: why (kBackupNoCopy); kUnreadable: the read failure.
+  // A backup that is no copy: why (kBackupNoCopy); one that cannot be read:
+  // the read failure.
   std::optional<Failure> problem;
-  // kCopy: the backup decoded at the game's sites.
+  // A backup that is a copy: the backup decoded at the game's sites.
   std::optional<EditState> original;
 };
 BackupView ExamineBackup(const EditState& game, const GameFiles& files);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/game_image.h"
+#include "app/write_image_file.h"
 #include "core/effect_catalogue.h"
 #include "files/folder_lock.h"
 #include "files/whole_file.h"
@@ -26,7 +27,10 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
                                      Reporter& reporter) {
   SettingsFileOutcome outcome;
   const std::array<EffectSetting, kEffectCount> before = game.Effects;
-  if (!LoadSettings(game, settingsPath, reporter)) return outcome;
+  // Standard input and pipes too: installers pipe settings in.
+  const std::optional<QByteArray> content = ReadSettingsInput(settingsPath, reporter);
+  if (!content) return outcome;
+  TakeSettingsText(game, *content);
   outcome.read = true;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const std::string_view key = EffectCatalogue::Record(k).settingsKey;
@@ -50,7 +54,7 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
 SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
                                     bool dryRun, Reporter& reporter) {
   SettingsFileApply result;
-  const FolderLock lock(QFileInfo(FullPath(files.exe)).absolutePath());
+  const FolderLock lock(GameFolder(files));
   std::optional<EditState> game = OpenGameImage(files.exe, reporter);
   if (!game) return result;
   // Applying over a backup of another game would leave no way back.
@@ -66,28 +70,31 @@ SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& setti
     reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
     return result;
   }
+  const QByteArrayView image(game->Image.constData(), game->ImageSize);
+  // A dry run tells of this refusal too, as the apply would meet it.
+  if (!KeepsCheckSites(files, *game, image, reporter)) return result;
   result.status = UseCaseStatus::kDone;
   if (result.outcome.changes.empty() || dryRun) return result;
 
-  result.status = UseCaseStatus::kCannotWrite;
-  // A game executable that cannot be replaced gets no backup either: then
-  // nothing at all changes.
-  if (const std::optional<Failure> cannot = ReplaceTrial(files.exe)) {
-    reporter.Fail(*cannot);
-    return result;
+  const ImageWrite write{image, *game, /*makeBackup=*/true};
+  switch (WriteImageFile(files, lock, write, reporter)) {
+    case ImageWriteResult::kWritten:
+      break;
+    case ImageWriteResult::kRefused:
+      result.status = UseCaseStatus::kCannotUseInput;
+      break;
+    case ImageWriteResult::kReplaceFailed:
+      reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
+      [[fallthrough]];
+    case ImageWriteResult::kNotWritable:
+      result.status = UseCaseStatus::kCannotWrite;
+      break;
   }
-  if (!MakeBackupOnce(files, reporter, BackupNotice::kOnceMade)) return result;
-  if (!WriteImageFile(files.exe, QByteArrayView(game->Image.constData(), game->ImageSize),
-                      reporter)) {
-    reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
-    return result;
-  }
-  result.status = UseCaseStatus::kDone;
   return result;
 }
 
 RestoreResult RestoreGame(const GameFiles& files, Reporter& reporter) {
-  const FolderLock lock(QFileInfo(FullPath(files.exe)).absolutePath());
+  const FolderLock lock(GameFolder(files));
   const std::optional<EditState> backup = OpenGameImage(files.backup, reporter);
   if (!backup) return RestoreResult::kCannotUse;
   const QByteArrayView original(backup->Image.constData(), backup->ImageSize);
@@ -103,8 +110,16 @@ RestoreResult RestoreGame(const GameFiles& files, Reporter& reporter) {
       return RestoreResult::kCannotUse;
     }
   }
-  if (!WriteImageFile(files.exe, original, reporter)) return RestoreResult::kCannotWrite;
-  return RestoreResult::kRestored;
+  switch (WriteImageFile(files, lock, {original, *backup}, reporter)) {
+    case ImageWriteResult::kWritten:
+      return RestoreResult::kRestored;
+    case ImageWriteResult::kRefused:
+      return RestoreResult::kCannotUse;
+    case ImageWriteResult::kNotWritable:
+    case ImageWriteResult::kReplaceFailed:
+      break;
+  }
+  return RestoreResult::kCannotWrite;
 }
 
 }  // namespace orvandel

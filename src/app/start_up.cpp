@@ -5,6 +5,8 @@
 
 #include "app/game_files.h"
 #include "app/game_image.h"
+#include "app/write_image_file.h"
+#include "files/folder_lock.h"
 #include "files/whole_file.h"
 
 namespace orvandel {
@@ -37,7 +39,13 @@ bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter, Fil
   ClearReadOnly(files.exe);
 
   if (!CheckAndScan(state, reporter)) return false;
-  if (!MakeBackupOnce(files, reporter, BackupNotice::kBeforeCopy, fault)) return false;
+  if (!IsExistingFile(files.backup)) {
+    // The notice waits for the user: the folder is locked only after it, so
+    // that no other program waits for the user meanwhile.
+    reporter.Information(BackupNoticeText(files));
+    const FolderLock lock(GameFolder(files));
+    if (!MakeBackupOnce(files, lock, reporter, BackupNotice::kShownBefore, fault)) return false;
+  }
   if (!state.LayoutKnown) TakeLayoutFromBackup(state, ExamineBackup(state, files));
   return true;
 }

@@ -13,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/show_format.h"
 #include "files/console.h"
+#include "files/stream_file.h"
 #include "files/whole_file.h"
 #include "settings/settings_checker.h"
 #include "settings/settings_reader.h"
@@ -151,9 +152,12 @@ int RunApply(QCommandLineParser& parser) {
               Setting(c.fieldAfter, c.levelAfter));
   }
   if (outcome.keysFound == 0) {
-    const QString endOfOptions = settings.startsWith('-') ? "-- " : "";
-    PrintLine(settings + ": no settings key found; orvandel-cli check " + endOfOptions +
-              ShellWord(settings) + " tells why");
+    // A stream is gone once read: check tells why when given the same text.
+    const QString check =
+        IsStreamName(settings)     ? "orvandel-cli check tells why, given the same settings"
+        : settings.startsWith('-') ? "orvandel-cli check -- " + ShellWord(settings) + " tells why"
+                                   : "orvandel-cli check " + ShellWord(settings) + " tells why";
+    PrintLine(settings + ": no settings key found; " + check);
   }
   const qsizetype n = outcome.changes.size();
   if (dryRun) {
@@ -173,7 +177,7 @@ int RunCheck(QCommandLineParser& parser) {
   if (!settingsFile) return kUsageError;
   const QString& settings = *settingsFile;
   ConsoleReporter reporter;
-  const std::optional<QByteArray> content = ReadSettingsFile(settings, reporter);
+  const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
   if (!content) return kCannotUseInput;
   const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
   for (const SettingsFinding& f : findings) {
@@ -240,6 +244,27 @@ QString Usage() {
          "       orvandel-cli help [COMMAND] | --help | --version\n";
 }
 
+QString CommandUsage(const Command& command) {
+  return "Usage: orvandel-cli " + QString(command.name) + " " + command.arguments + "\n";
+}
+
+constexpr char kHelpHint[] = "Run 'orvandel-cli help' for the commands and their options.\n";
+
+QString CommandHelpHint(const Command& command) {
+  return "Run 'orvandel-cli help " + QString(command.name) + "' for its options.\n";
+}
+
+// help's own help, in the form the other commands' help takes.
+QString HelpOfHelp() {
+  QString commands;
+  for (const Command& c : kCommands) commands += QString(commands.isEmpty() ? "" : ", ") + c.name;
+  return "Usage: orvandel-cli help [COMMAND]\n"
+         "Show the commands, or a command's help: help COMMAND is COMMAND --help\n\n"
+         "Arguments:\n"
+         "  COMMAND  The command whose help to show: " +
+         commands + "\n           or help.\n";
+}
+
 QString Help() {
   QString text =
       "Usage: orvandel-cli COMMAND [OPTIONS]\n"
@@ -261,10 +286,43 @@ QString Help() {
   return text;
 }
 
-int UsageError(const QString& message, const QString& usage) {
+// The usage and where to read more, after a usage error's message.
+void PrintUsage(const QString& usage, const QString& hint) {
+  std::fprintf(stderr, "%s", ConsoleBytes(usage + hint).constData());
+}
+
+int UsageError(const QString& message, const QString& usage, const QString& hint = kHelpHint) {
   PrintError(message);
-  std::fprintf(stderr, "%s", ConsoleBytes(usage).constData());
+  PrintUsage(usage, hint);
   return kUsageError;
+}
+
+// An option as it was typed: the parser names it without its dashes. One
+// letter stands for a short option unless it was typed after two dashes.
+QString TypedOption(const QString& name, const QStringList& words) {
+  if (name.size() > 1) return "--" + name;
+  for (const QString& word : words) {
+    if (word == "--") break;
+    if (word == "--" + name || word.startsWith("--" + name + "=")) return "--" + name;
+  }
+  return "-" + name;
+}
+
+// The parser's own errors in this program's words.
+QString ParserError(const QCommandLineParser& parser, const QStringList& words) {
+  static const QRegularExpression missing("^Missing value after '(.*)'\\.$");
+  static const QRegularExpression unexpected("^Unexpected value after '(.*)'\\.$");
+  const QString text = parser.errorText();
+  if (const QRegularExpressionMatch m = missing.match(text); m.hasMatch()) {
+    return "option '" + m.captured(1) + "' needs a value";
+  }
+  if (const QRegularExpressionMatch m = unexpected.match(text); m.hasMatch()) {
+    return "option '" + m.captured(1) + "' takes no value";
+  }
+  if (!parser.unknownOptionNames().isEmpty()) {
+    return "unknown option '" + TypedOption(parser.unknownOptionNames().front(), words) + "'";
+  }
+  return text;
 }
 
 const Command* FindCommand(const QString& name) {
@@ -276,8 +334,8 @@ const Command* FindCommand(const QString& name) {
 
 // A command on the words after its name.
 int RunCommand(const Command& command, const QString& program, const QStringList& words) {
-  const QString usage =
-      "Usage: orvandel-cli " + QString(command.name) + " " + command.arguments + "\n";
+  const QString usage = CommandUsage(command);
+  const QString hint = CommandHelpHint(command);
   QCommandLineParser parser;
   parser.setApplicationDescription(command.summary);
   // Values joined to their option too, as other tools take them: -gGAME, -oFILE.
@@ -286,7 +344,7 @@ int RunCommand(const Command& command, const QString& program, const QStringList
   parser.addOption(help);
   command.addOptions(parser);
   if (!parser.parse(QStringList(program + " " + command.name) + words)) {
-    return UsageError(parser.errorText(), usage);
+    return UsageError(ParserError(parser, words), usage, hint);
   }
   if (parser.isSet(help)) {
     QString text = parser.helpText();
@@ -296,10 +354,18 @@ int RunCommand(const Command& command, const QString& program, const QStringList
   }
   if (command.run != RunApply && command.run != RunCheck &&
       !parser.positionalArguments().isEmpty()) {
-    return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'", usage);
+    return UsageError("unexpected argument '" + parser.positionalArguments().front() + "'", usage,
+                      hint);
+  }
+  // An empty value would silently mean the current directory.
+  const QStringList given = parser.optionNames();
+  if ((given.contains("g") || given.contains("game")) && parser.value(kGame).isEmpty()) {
+    return UsageError(
+        "empty game path: give the game folder or executable (. is the current folder)", usage,
+        hint);
   }
   const int status = command.run(parser);
-  if (status == kUsageError) std::fprintf(stderr, "%s", ConsoleBytes(usage).constData());
+  if (status == kUsageError) PrintUsage(usage, hint);
   return status;
 }
 
@@ -310,6 +376,10 @@ int RunHelp(const QStringList& arguments) {
     return kDone;
   }
   if (arguments.size() > 3) return UsageError("help takes one COMMAND", Usage());
+  if (arguments[2] == "help" || arguments[2] == "-h" || arguments[2] == "--help") {
+    Print(ConsoleBytes(HelpOfHelp()));
+    return kDone;
+  }
   const Command* command = FindCommand(arguments[2]);
   if (!command) return UsageError("unknown command '" + arguments[2] + "'", Usage());
   return RunCommand(*command, arguments[0], {"--help"});

@@ -53,6 +53,7 @@ QString ConsoleText(const Failure& failure) {
       return "cannot read " + path + ": not enough memory for its " +
              QString::number(failure.size) + " bytes";
     case Kind::kCannotCreate:
+    case Kind::kWriteRefused:
     case Kind::kCannotWrite:
     case Kind::kShortWrite:
     case Kind::kHeldOpen:
@@ -81,6 +82,9 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kRestoreNoCopy:
       return "not restored: " + path + " is no copy of " + related + " (" + failure.reason +
              "), perhaps of another version of the game; nothing written";
+    case Kind::kSitesOverlap:
+      return path + ": its check sites overlap: " + failure.reason +
+             ", after which no check site could be found again; nothing written";
   }
   return {};
 }

@@ -32,6 +32,7 @@ QString WindowText(const Failure& failure) {
     case Kind::kShortRead:
       return "Cannot read whole content of file: " + Shown(path) + " !";
     case Kind::kCannotCreate:
+    case Kind::kWriteRefused:
       return "Cannot create file " + Shown(path) + " on disk !";
     case Kind::kCannotWrite:
       return "Cannot write file: " + Shown(path) + " !";
@@ -62,6 +63,11 @@ QString WindowText(const Failure& failure) {
       return QString(kGameExe) +
              " was changed by another program after this one read it, so nothing was "
              "written. Start the program again to see the new settings.";
+    case Kind::kSitesOverlap:
+      return QString(kGameExe) +
+             " has check sites that overlap: these settings would change a byte by which "
+             "another check site is found, and then no check site could be found again. "
+             "Nothing was written.";
   }
   return {};
 }

@@ -16,6 +16,7 @@ struct Failure {
     kCannotRead,        // read or close failed, or the size is unknown
     kShortRead,         // fewer bytes than the size
     kCannotCreate,      // the replacement cannot be created
+    kWriteRefused,      // the system would refuse the write, asked before anything is created
     kCannotWrite,       // write, flush or replace failed
     kShortWrite,        // fewer bytes written than given
     kHeldOpen,          // another program holds the file open, and the system refuses a replace
@@ -28,6 +29,7 @@ struct Failure {
     kChangedMeanwhile,  // the game executable no longer holds the bytes read at start-up
     kBackupNoCopy,      // `path` is no copy of the game `related`, for `reason`
     kRestoreNoCopy,     // the same, met by a restore
+    kSitesOverlap,      // the write would change a byte by which another check site is found
   };
 
   Failure(Kind kind, QString path = {}, QString reason = {}, qint64 size = 0, QString related = {})

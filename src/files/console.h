@@ -6,7 +6,8 @@
 namespace orvandel {
 
 // Readies the standard streams of the command line: standard output takes
-// exactly the bytes written (no line-end translation), and a console shows
+// and standard input gives exactly the bytes (no line-end translation), and a
+// console shows
 // the text of ConsoleBytes as it is meant.
 void PrepareConsole();
 

@@ -27,19 +27,27 @@ struct LinkOutcome {
 };
 
 // Puts the closed file `from` in place as `to` only if nothing of that name
-// exists by then.
-LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to);
+// exists by then. Where the file system has neither hard links nor a rename
+// that refuses to replace (FAT and exFAT through FUSE), a plain rename follows
+// a check that nothing of that name exists, but only when `folderLocked`: the
+// caller holds the folder lock of `to`, which keeps this program's own runs
+// from doing the same meanwhile.
+LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool folderLocked);
 
 // Why the system would refuse to replace the existing `file` in `folder` by a
 // new file, although neither is read-only: a sticky folder where the file is
 // another user's. Nothing when it would not refuse for that reason.
 std::optional<QString> StickyFolderRefusal(const QString& file, const QString& folder);
 
-// Why the system would refuse this process a replace of `file` in `folder`,
-// asked without changing either. On Windows: the file cannot be opened for
-// writing and deleting for lack of access (its access rules, or a file the
-// system keeps from changes). Nothing when the system would not refuse it so,
-// or when the file does not exist.
+// Why the system would refuse this process a write of `file` in `folder` by
+// a replacement, asked without changing either: writing not allowed to its
+// effective ids, a file that cannot be opened for writing (immutable,
+// append-only, on a read-only mount), a folder whose entries cannot be
+// replaced (append-only, immutable), or a file that is a mount point. A file
+// that does not exist is only asked about its folder. Nothing when the system
+// would not refuse for one of these reasons. On Windows: the file cannot be
+// opened for writing and deleting for lack of access (its access rules, or a
+// file the system keeps from changes).
 std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder);
 
 // Why another program stops a replace of the existing `file` right now: it

@@ -1,8 +1,12 @@
 // The file layer's system calls on Linux and other POSIX systems.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +70,35 @@ QString ShellWord(const QString& word) {
 }
 
 namespace platform {
+namespace {
+
+// A rename flag the file system does not know, as against a refusal.
+bool NoRenameFlags(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// The file's immutable and append-only flags as a note for a refusal, where
+// the file system keeps them.
+QString FlagsNote(const QByteArray& path, const char* what) {
+#ifdef FS_IOC_GETFLAGS
+  const int handle = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return {};
+  int flags = 0;
+  const bool known = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(handle);
+  if (known && (flags & FS_IMMUTABLE_FL)) return QString(" (%1 is immutable)").arg(what);
+  if (known && (flags & FS_APPEND_FL)) return QString(" (%1 is append-only)").arg(what);
+#endif
+  return {};
+}
+
+// The mount that a path lies on; by device where the system does not tell.
+std::optional<std::uint64_t> MountOf(const QByteArray& path) {
+  struct statx status {};
+  if (::statx(AT_FDCWD, path.constData(), 0, STATX_MNT_ID, &status) != 0) return std::nullopt;
+  if (status.stx_mask & STATX_MNT_ID) return status.stx_mnt_id;
+  return (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
+}
+
+}  // namespace
 
 // The replacement takes the old file's owner and group where this process may
 // set them (root, or a group of its own), then its mode bits, which a change of
@@ -94,20 +127,29 @@ std::optional<QString> SyncToDisk(QFileDevice& file) {
   return std::nullopt;
 }
 
-LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to) {
+LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool folderLocked) {
   using Result = LinkOutcome::Result;
   const QByteArray source = QFile::encodeName(from);
   const QByteArray target = QFile::encodeName(to);
+  const auto failed = [](int error) {
+    return LinkOutcome{error == EEXIST ? Result::kExists : Result::kFailed, qt_error_string(error)};
+  };
   if (::link(source.constData(), target.constData()) == 0) return {Result::kDone, {}};
-  if (errno != EEXIST) {
-    // File systems without hard links may still rename without replacing.
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0) {
-      return {Result::kDone, {}};
-    }
+  if (errno == EEXIST) return failed(EEXIST);
+  // File systems without hard links may still rename without replacing.
+  if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+      0) {
+    return {Result::kDone, {}};
   }
-  const int error = errno;
-  return {error == EEXIST ? Result::kExists : Result::kFailed, qt_error_string(error)};
+  const int renameError = errno;
+  if (!NoRenameFlags(renameError) || !folderLocked) return failed(renameError);
+  // FAT and exFAT through FUSE have neither: under the folder lock nothing of
+  // this program's can make `to` between the check and the rename.
+  struct stat existing {};
+  if (::lstat(target.constData(), &existing) == 0) return failed(EEXIST);
+  if (errno != ENOENT) return failed(errno);
+  if (::rename(source.constData(), target.constData()) != 0) return failed(errno);
+  return {Result::kDone, {}};
 }
 
 std::optional<QString> StickyFolderRefusal(const QString& file, const QString& folder) {
@@ -123,11 +165,40 @@ std::optional<QString> StickyFolderRefusal(const QString& file, const QString& f
   return std::nullopt;
 }
 
+std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder) {
+  const QByteArray filePath = QFile::encodeName(file);
+  const QByteArray folderPath = QFile::encodeName(folder);
+  // Entries of an append-only or immutable folder cannot be replaced or
+  // removed, although a new file can be made there.
+  const QString folderNote = FlagsNote(folderPath, "the folder");
+  if (!folderNote.isEmpty()) return qt_error_string(EPERM) + folderNote;
+  struct stat status {};
+  if (::stat(filePath.constData(), &status) != 0) return std::nullopt;
+  // As the write asks: by this process's effective ids.
+  if (::faccessat(AT_FDCWD, filePath.constData(), W_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    return qt_error_string(error) + FlagsNote(filePath, "the file");
+  }
+  // Opened for writing, neither cut nor appended to, the file stays as it is;
+  // an immutable or append-only one is refused, as the replace would be. A
+  // running program's file (ETXTBSY) can still be replaced.
+  const int handle = ::open(filePath.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0 && errno != ETXTBSY) {
+    const int error = errno;
+    return qt_error_string(error) + FlagsNote(filePath, "the file");
+  }
+  if (handle >= 0) ::close(handle);
+  // A file mounted over (a bind mount, as containers make) cannot be renamed over.
+  const std::optional<std::uint64_t> fileMount = MountOf(filePath);
+  const std::optional<std::uint64_t> folderMount = MountOf(folderPath);
+  if (fileMount && folderMount && *fileMount != *folderMount) {
+    return qt_error_string(EBUSY) + " (the file is a mount point)";
+  }
+  return std::nullopt;
+}
+
 // POSIX systems replace a file that others hold open; they keep the old one.
 std::optional<QString> HeldOpenRefusal(const QString&) { return std::nullopt; }
-
-// The permission bits, checked before, tell it.
-std::optional<QString> ReplaceRefusal(const QString&, const QString&) { return std::nullopt; }
 
 LockHandle LockFolder(const QString& folder) {
   const int handle =

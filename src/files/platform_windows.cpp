@@ -105,8 +105,10 @@ void PrepareProcessForFileWrites() {}
 void PrepareConsole() {
   // Both streams carry exactly the bytes written: export's CR LF stays as it
   // is, and messages end lines as on Linux, which every Windows console shows.
+  // Standard input, a settings file read as "-", keeps its CR LF the same way.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
   consoleCodePageBefore = GetConsoleOutputCP();
   if (consoleCodePageBefore != 0 && consoleCodePageBefore != CP_UTF8 &&
       SetConsoleOutputCP(CP_UTF8)) {
@@ -139,7 +141,9 @@ std::optional<QString> SyncToDisk(QFileDevice& file) {
   return std::nullopt;
 }
 
-LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to) {
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, so the
+// folder lock is not needed for it.
+LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool) {
   using Result = LinkOutcome::Result;
   const std::wstring source = NativePath(from);
   const std::wstring target = NativePath(to);
@@ -169,6 +173,8 @@ std::optional<QString> HeldOpenRefusal(const QString& file) {
       "first");
 }
 
+// Windows keeps no permission bits that tell who may write: its access rules
+// and a file the system keeps from changes show only when the file is opened.
 std::optional<QString> ReplaceRefusal(const QString& file, const QString&) {
   if (ReplaceProbe(file) != ERROR_ACCESS_DENIED) return std::nullopt;
   QString reason = SystemReason(ERROR_ACCESS_DENIED);

@@ -95,6 +95,70 @@ std::optional<QString> ReadOnlyRefusal(const QFileInfo& target) {
   return std::nullopt;
 }
 
+// What the system would refuse a replacing write of `full`, asked before
+// anything is created.
+std::optional<Failure> WriteRefusal(const QString& full) {
+  const QFileInfo target(full);
+  const auto refused = [&](const QString& reason) {
+    return Failure{Failure::Kind::kWriteRefused, full, reason};
+  };
+  if (const std::optional<QString> refusal = ReadOnlyRefusal(target)) return refused(*refusal);
+  // The replacement is made beside the file a link points to, as QSaveFile does.
+  const QString written = WrittenPath(full);
+  const QString folder = QFileInfo(written).absolutePath();
+  if (std::optional<QString> refusal = platform::ReplaceRefusal(written, folder)) {
+    return refused(*refusal);
+  }
+  if (target.exists()) {
+    if (std::optional<QString> refusal = platform::StickyFolderRefusal(written, folder)) {
+      return refused(*refusal);
+    }
+    if (std::optional<QString> refusal = platform::HeldOpenRefusal(written)) {
+      return Failure{Failure::Kind::kHeldOpen, full, *refusal};
+    }
+  }
+  return std::nullopt;
+}
+
+// A complete, flushed copy in a temporary file, or why there is none.
+struct TemporaryCopy {
+  QString name;  // empty when there is none
+  QString reason;
+};
+
+// Copies `source` into a new temporary file beside `to`, then closes it for
+// real: QTemporaryFile::close() keeps the file open until the object is gone,
+// and Windows cannot move a file that is open. On failure the file is gone.
+TemporaryCopy WriteTemporaryCopy(QFile& source, const QString& to, FileFault fault) {
+  const auto failed = [](const QString& reason) { return TemporaryCopy{{}, reason}; };
+  QTemporaryFile copy(QFileInfo(to).absolutePath() + "/." + QFileInfo(to).fileName() + ".XXXXXX");
+  if (!copy.open()) return failed(copy.errorString());
+  constexpr qint64 kChunk = 1 << 20;
+  QByteArray chunk(kChunk, Qt::Uninitialized);
+  qint64 copied = 0;
+  for (;;) {
+    const qint64 got = source.read(chunk.data(), kChunk);
+    if (got < 0) return failed(source.errorString());
+    if (got == 0) break;
+    if (WriteAll(copy, QByteArrayView(chunk.constData(), got)) != got) {
+      return failed(copy.errorString());
+    }
+    copied += got;
+  }
+  if (fault == FileFault::kBackupCopy) return failed({});
+  // A copy shorter than the source would be a broken backup that is never replaced.
+  if (copied != source.size()) {
+    return failed(QString("%1 of %2 bytes copied; the file changed meanwhile")
+                      .arg(copied)
+                      .arg(source.size()));
+  }
+  if (!copy.flush()) return failed(copy.errorString());
+  if (std::optional<QString> reason = platform::SyncToDisk(copy)) return failed(*reason);
+  platform::KeepGroupAndPermissions(source, copy);
+  copy.setAutoRemove(false);
+  return {copy.fileName(), {}};
+}
+
 }  // namespace
 
 QString FullPath(const QString& name) {
@@ -173,34 +237,18 @@ std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
   return buffer;
 }
 
-std::optional<Failure> ReplaceTrial(const QString& name) {
+std::optional<Failure> WhyCannotReplace(const QString& name) {
   const QString full = FullPath(name);
-  const QFileInfo target(full);
-  const auto cannot = [&](const QString& reason) {
-    return Failure{Failure::Kind::kCannotCreate, full, reason};
-  };
-  if (const std::optional<QString> refusal = ReadOnlyRefusal(target)) return cannot(*refusal);
-  // The replacement is made beside the file a link points to, as QSaveFile does.
+  if (std::optional<Failure> refusal = WriteRefusal(full)) return refusal;
   const QString written = WrittenPath(full);
-  const QString folder = QFileInfo(written).absolutePath();
-  if (std::optional<QString> refusal = platform::ReplaceRefusal(written, folder)) {
-    return cannot(*refusal);
-  }
-  if (target.exists()) {
-    if (std::optional<QString> refusal = platform::StickyFolderRefusal(written, folder)) {
-      return cannot(*refusal);
-    }
-    if (std::optional<QString> refusal = platform::HeldOpenRefusal(written)) {
-      return Failure{Failure::Kind::kHeldOpen, full, *refusal};
-    }
-  }
-  QTemporaryFile trial(folder + "/." + QFileInfo(written).fileName() + ".XXXXXX");
-  if (!trial.open()) return cannot(trial.errorString());
+  QTemporaryFile trial(QFileInfo(written).absolutePath() + "/." + QFileInfo(written).fileName() +
+                       ".XXXXXX");
+  if (!trial.open()) return Failure{Failure::Kind::kCannotCreate, full, trial.errorString()};
   return std::nullopt;
 }
 
-bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,
-                    FileFault fault) {
+bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
+                        FileFault fault) {
   const QString full = FullPath(name);
   const QFileInfo target(full);
   auto fail = [&](Failure::Kind kind, const QString& reason) {
@@ -208,11 +256,12 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
     return false;
   };
 
+  if (std::optional<Failure> refusal = WriteRefusal(full)) {
+    reporter.Fail(*refusal);
+    return false;
+  }
   QSaveFile file(full);
   file.setDirectWriteFallback(false);
-  if (const std::optional<QString> refusal = ReadOnlyRefusal(target)) {
-    return fail(Failure::Kind::kCannotCreate, *refusal);
-  }
   // Unbuffered: a full disk or a size limit must fail the write itself, not a
   // flush that nothing would check before the replace.
   if (fault == FileFault::kCreate || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -253,41 +302,21 @@ bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporte
 
 bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter) {
   if (IsDeviceOrPipe(name)) return WriteDirectly(FullPath(name), bytes, reporter);
-  return WriteImageFile(name, bytes, reporter);
+  return ReplaceFileContent(name, bytes, reporter);
 }
 
-CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to, FileFault fault) {
+CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
+                                     const FolderLock& folderLock, FileFault fault) {
   const auto failed = [](const QString& reason) { return CopyOutcome{false, reason}; };
   if (IsExistingFile(to)) return {true, {}};
   QFile source(from);
   if (!source.open(QIODevice::ReadOnly)) return failed(source.errorString());
-  QTemporaryFile copy(QFileInfo(to).absolutePath() + "/." + QFileInfo(to).fileName() + ".XXXXXX");
-  if (!copy.open()) return failed(copy.errorString());
-  constexpr qint64 kChunk = 1 << 20;
-  QByteArray chunk(kChunk, Qt::Uninitialized);
-  qint64 copied = 0;
-  for (;;) {
-    const qint64 got = source.read(chunk.data(), kChunk);
-    if (got < 0) return failed(source.errorString());
-    if (got == 0) break;
-    if (WriteAll(copy, QByteArrayView(chunk.constData(), got)) != got) {
-      return failed(copy.errorString());
-    }
-    copied += got;
-  }
-  if (fault == FileFault::kBackupCopy) return failed({});
-  // A copy shorter than the source would be a broken backup that is never replaced.
-  if (copied != source.size()) {
-    return failed(QString("%1 of %2 bytes copied; the file changed meanwhile")
-                      .arg(copied)
-                      .arg(source.size()));
-  }
-  if (!copy.flush()) return failed(copy.errorString());
-  if (std::optional<QString> reason = platform::SyncToDisk(copy)) return failed(*reason);
-  platform::KeepGroupAndPermissions(source, copy);
-  // Closed first: Windows cannot move a file that is open without sharing.
-  copy.close();
-  const platform::LinkOutcome link = platform::LinkWithoutReplacing(copy.fileName(), to);
+  const TemporaryCopy copy = WriteTemporaryCopy(source, to, fault);
+  if (copy.name.isEmpty()) return failed(copy.reason);
+  const platform::LinkOutcome link =
+      platform::LinkWithoutReplacing(copy.name, to, folderLock.Held());
+  // A link leaves the temporary name behind, a failure the whole temporary file.
+  QFile::remove(copy.name);
   using Result = platform::LinkOutcome::Result;
   if (link.result == Result::kDone) return {true, {}};
   // Another process made the copy first, before any write of its own, so it

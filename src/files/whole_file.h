@@ -7,6 +7,7 @@
 
 #include "core/reporter.h"
 #include "files/file_fault.h"
+#include "files/folder_lock.h"
 
 namespace orvandel {
 
@@ -39,19 +40,21 @@ bool IsSameEntryIgnoringCase(const QString& a, const QString& b);
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
                                         FileFault fault = FileFault::kNone);
 
-// Finds out, for real and changing nothing, whether WriteImageFile could
-// replace `name`: its replacement can be created beside the file it names.
-// Gives the failure WriteImageFile would report, or nothing when it could.
-std::optional<Failure> ReplaceTrial(const QString& name);
+// Why ReplaceFileContent could not replace `name`, found out for real and
+// changing nothing: what the system would refuse the write (kWriteRefused,
+// or kHeldOpen), or that the replacement cannot be created beside the file
+// the name leads to (kCannotCreate). Nothing when it could.
+std::optional<Failure> WhyCannotReplace(const QString& name);
 
 // Replaces a file's content with `bytes` in one step: on any failure the old
 // file stays as it was. Shows exactly one error message on failure.
-bool WriteImageFile(const QString& name, QByteArrayView bytes, Reporter& reporter,
-                    FileFault fault = FileFault::kNone);
+bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
+                        FileFault fault = FileFault::kNone);
 
 // Writes a command's output: a device or a pipe directly, as a shell's
 // redirection does (no replacement can be made beside them); anything else is
-// replaced in one step as WriteImageFile does. Shows one error message on failure.
+// replaced in one step as ReplaceFileContent does. Shows one error message on
+// failure.
 bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter);
 
 // Whether a copy was made, and the system's reason when it was not.
@@ -64,8 +67,12 @@ struct CopyOutcome {
 // Copies `from` to `to` so that `to` appears only when complete and flushed,
 // and never replaces anything: when a file `to` exists, already or by the time
 // the copy is done, it is left as it is and that counts as done; anything else
-// of that name (a folder) makes the copy fail. Reports nothing.
+// of that name (a folder) makes the copy fail. `folderLock` is the caller's
+// lock of the folder of `to`: on file systems without hard links or a rename
+// that refuses to replace (FAT, exFAT), only that lock makes the copy safe.
+// Reports nothing.
 CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
+                                     const FolderLock& folderLock,
                                      FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

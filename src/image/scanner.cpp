@@ -57,6 +57,16 @@ bool IsCheckSiteAt(const EditState& state, std::int32_t p) {
   return true;
 }
 
+std::optional<std::int32_t> MissingTestedByte(QByteArrayView image, std::int32_t p) {
+  for (const TestedByte& t : kPattern) {
+    const qsizetype at = static_cast<qsizetype>(p) + t.offset;
+    if (at < 0 || at >= image.size() || static_cast<std::uint8_t>(image[at]) != t.value) {
+      return static_cast<std::int32_t>(at);
+    }
+  }
+  return std::nullopt;
+}
+
 bool ScanCheckSites(EditState& state, Reporter& reporter) {
   // Most positions fail on the opcode byte at +1; test it before the rest.
   const auto* const bytes = reinterpret_cast<const std::uint8_t*>(state.Image.constData());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <cstdint>
+#include <optional>
 
 #include "core/edit_state.h"
 #include "core/reporter.h"
@@ -22,6 +24,10 @@ bool IsWithinImage(const EditState& state, std::int32_t p);
 
 // True when the nine tested bytes of a check site stand at position p.
 bool IsCheckSiteAt(const EditState& state, std::int32_t p);
+
+// Position of the first of the nine tested bytes of a check site at p that
+// `image` does not hold; nothing when it holds them all.
+std::optional<std::int32_t> MissingTestedByte(QByteArrayView image, std::int32_t p);
 
 // Finds and decodes the 26 check sites into Effects and sets Layout24.
 // On failure shows one error message and returns false.

@@ -53,6 +53,21 @@ qint64 DifferencesOutsideSites(const EditState& state, QByteArrayView other) {
   return count + DifferencesIn(image.data() + from, other.data() + from, image.size() - from);
 }
 
+std::optional<SiteOverlap> OverwrittenSite(const EditState& sites, QByteArrayView image) {
+  for (int k = 0; k < kEffectCount; ++k) {
+    const std::optional<std::int32_t> missing = MissingTestedByte(image, sites.Effects[k].SitePos);
+    if (!missing) continue;
+    for (int j = 0; j < kEffectCount; ++j) {
+      for (const int offset : kWrittenOffsets) {
+        if (sites.Effects[j].SitePos + offset == *missing)
+          return SiteOverlap{k, *missing, j, offset};
+      }
+    }
+    return SiteOverlap{k, *missing, -1, 0};
+  }
+  return std::nullopt;
+}
+
 EditState DecodeAtSites(const EditState& state, const QByteArray& other) {
   EditState decoded;
   decoded.Image = other;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <array>
+#include <optional>
 
 #include "core/edit_state.h"
 
@@ -23,5 +24,19 @@ qint64 DifferencesOutsideSites(const EditState& state, QByteArrayView other);
 // Another image of the same game (its backup, say) decoded at state's sites:
 // fields, levels and, where its offset bytes tell, the layout.
 EditState DecodeAtSites(const EditState& state, const QByteArray& other);
+
+// A check site that an image no longer holds where the scan found it, because
+// a byte written for another site lies on one of its tested bytes: sites 10
+// or 11 bytes apart share bytes.
+struct SiteOverlap {
+  int site;               // the site no scan would find
+  std::int32_t position;  // its tested byte that differs
+  int writtenBy;          // the site whose written byte that is; -1 for none
+  int writtenOffset;      // +3, +6 or +12 of that site
+};
+
+// The first of state's sites whose tested bytes `image` does not hold all,
+// or nothing when every site stands where the scan found it.
+std::optional<SiteOverlap> OverwrittenSite(const EditState& sites, QByteArrayView image);
 
 }  // namespace orvandel

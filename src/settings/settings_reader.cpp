@@ -1,9 +1,11 @@
 #include "settings/settings_reader.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <string_view>
 
 #include "core/effect_catalogue.h"
+#include "files/stream_file.h"
 #include "files/whole_file.h"
 #include "settings/whole_number.h"
 
@@ -19,10 +21,16 @@ QByteArrayView TrimControls(QByteArrayView text) {
 std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter,
                                            FileFault fault) {
   if (!IsExistingFile(path)) {
-    reporter.Fail({Failure::Kind::kSettingsMissing, path, "No such file or directory"});
+    reporter.Fail({Failure::Kind::kSettingsMissing, path,
+                   QFileInfo(path).isDir() ? "Is a directory" : "No such file or directory"});
     return std::nullopt;
   }
   return ReadWholeFile(path, reporter, fault);
+}
+
+std::optional<QByteArray> ReadSettingsInput(const QString& path, Reporter& reporter) {
+  if (IsStreamName(path)) return ReadStream(path, reporter);
+  return ReadSettingsFile(path, reporter);
 }
 
 bool LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {

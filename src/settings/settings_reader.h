@@ -20,6 +20,11 @@ inline constexpr qsizetype kSettingsLineLimit = 1200;
 std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter,
                                            FileFault fault = FileFault::kNone);
 
+// A settings file as a command line names it: "-" (standard input), a pipe
+// or a device is read to its end as a stream, anything else as
+// ReadSettingsFile reads it.
+std::optional<QByteArray> ReadSettingsInput(const QString& path, Reporter& reporter);
+
 // Reads a settings file and overwrites Field and Level of every effect whose
 // key it holds. A missing or unreadable file changes nothing after its message
 // and gives false.

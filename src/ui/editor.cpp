@@ -30,6 +30,7 @@ TForm1::TForm1(QString exeDir, QString firstArgument, Reporter* reporter)
   setFixedSize(785, 306);
   BuildControls();
   SetTabOrder();
+  BuildMenu();
 }
 
 TForm1::~TForm1() {
@@ -58,6 +59,10 @@ void TForm1::FormShow() {
     return;
   }
   emit StartUpEnded(true);
+  gameOpen_ = true;
+  saveAction_->setEnabled(true);
+  // A silent run ends before anyone could look at the marks or the menu.
+  if (!IsSilentSwitch(firstArgument_)) ExamineOriginalGame();
   fillingAtStartUp_ = true;
   ShowSettings();
   fillingAtStartUp_ = false;
@@ -76,6 +81,7 @@ void TForm1::ShowSettings() {
     state_.Effects[k].Level = rows_[k].levelBox->Value();
   }
   state_.Filling = false;
+  ShowMarks();
   CheckSilentRun();
 }
 
@@ -96,10 +102,12 @@ void TForm1::ComboBoxChange(int effectIndex) {
     effect.Level = 0;
   }
   effect.Field = field;
+  ShowMark(effectIndex);
 }
 
 void TForm1::SpinEditChange(int effectIndex) {
   state_.Effects[effectIndex].Level = rows_[effectIndex].levelBox->Value();
+  ShowMark(effectIndex);
 }
 
 void TForm1::Button3Click() {
@@ -116,7 +124,11 @@ void TForm1::Button3Click() {
   }
   if (chosen.isEmpty()) return;
   lastChosenFile_ = chosen.front();
-  LoadSettings(state_, lastChosenFile_, reporter_);
+  LoadSettingsFile(lastChosenFile_);
+}
+
+void TForm1::LoadSettingsFile(const QString& path) {
+  LoadSettings(state_, path, reporter_);
   ShowSettings();
 }
 

@@ -4,13 +4,17 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
+#include "app/original_game.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 
+class QAction;
 class QComboBox;
 class QFileDialog;
 class QLabel;
+class QMimeData;
 class QPushButton;
 
 namespace orvandel {
@@ -33,6 +37,7 @@ class TForm1 : public QWidget {
   const EditState& State() const { return state_; }
   QComboBox* FieldBox(int effectIndex) const { return rows_.at(effectIndex).fieldBox; }
   LevelBox* LevelBoxOf(int effectIndex) const { return rows_.at(effectIndex).levelBox; }
+  QLabel* LabelOf(int effectIndex) const { return rows_.at(effectIndex).label; }
 
   // The start-up: runs once, when the window is first shown.
   void FormShow();
@@ -40,6 +45,9 @@ class TForm1 : public QWidget {
   void Button3Click();
   void Button4Click();
   void Button5Click();
+  // The form's context menu: its items, also reached by their shortcuts.
+  void SaveSettingsClick();
+  void RestoreOriginalGameClick();
 
  signals:
   // The first start-up has ended: the game is open in the window, or it is
@@ -48,6 +56,11 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   struct Row {
@@ -65,6 +78,25 @@ class TForm1 : public QWidget {
   void ComboBoxChange(int effectIndex);
   void SpinEditChange(int effectIndex);
   void CheckSilentRun();
+  // Loads a settings file and fills the window from it, as "&Load settings"
+  // does with the file chosen in its dialog.
+  void LoadSettingsFile(const QString& path);
+
+  // The context menu, with the form's actions: built once with the controls.
+  void BuildMenu();
+  std::unique_ptr<QFileDialog> CreateSaveDialog();
+  // The menu keys: the menu opens below the control once the key is handled.
+  void RequestMenuBelow(QWidget* control);
+  void OpenMenuBelow(QWidget* control);
+  // Reads the backup again: the original game's settings for the marks, and
+  // whether a restore is offered.
+  void ExamineOriginalGame();
+  // Marks each row whose setting differs from the original game's.
+  void ShowMarks();
+  void ShowMark(int effectIndex);
+  // The one .ksr file a drag carries, if that is all it carries.
+  static std::optional<QString> DraggedSettingsFile(const QMimeData* data);
+  bool TakeDrag(QDropEvent* event);
 
   const QString exeDir_;
   const QString firstArgument_;
@@ -77,6 +109,13 @@ class TForm1 : public QWidget {
   QPushButton* Button5 = nullptr;
   QPushButton* Button4 = nullptr;
   QString lastChosenFile_;
+  QAction* saveAction_ = nullptr;
+  QAction* restoreAction_ = nullptr;
+  bool gameOpen_ = false;  // the start-up has opened the game: the menu and drops work
+  bool menuOpen_ = false;
+  bool menuRequested_ = false;
+  std::optional<OriginalGame> originalGame_;
+  std::array<bool, kEffectCount> marked_{};
 
   bool shownBefore_ = false;
   bool fillingAtStartUp_ = false;

@@ -34,4 +34,12 @@ void MessageBoxReporter::Show(QMessageBox::Icon icon, const QString& title, cons
   box.exec();
 }
 
+bool AskYesNo(QWidget* owner, const QString& title, const QString& text) {
+  CentredMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                        owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace orvandel

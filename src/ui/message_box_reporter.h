@@ -23,4 +23,8 @@ class MessageBoxReporter : public Reporter {
   QPointer<QWidget> owner_;
 };
 
+// Asks a question in a modal box with "Yes" and "No", centred on the screen
+// as the reports are, "No" the default; true when the user answered "Yes".
+bool AskYesNo(QWidget* owner, const QString& title, const QString& text);
+
 }  // namespace orvandel

@@ -1,7 +1,9 @@
 #include "ui/window_program.h"
 
 #include <QAction>
+#include <QDir>
 #include <QKeySequence>
+#include <QTimer>
 
 #include "app/remembered_game.h"
 #include "ui/game_folder_dialog.h"
@@ -38,27 +40,50 @@ bool WindowProgram::Start() {
 void WindowProgram::ShowEditor(const QString& folder, const QString& firstArgument,
                                bool remembers) {
   auto form = std::make_unique<TForm1>(folder, firstArgument, reporter_);
-  if (remembers) {
-    // A game is kept once the window has opened it; a kept game the window
-    // cannot open is dropped, so that the next start asks again.
-    connect(form.get(), &TForm1::StartUpEnded, this, [this, folder](bool opened) {
-      if (opened) {
-        RememberGameFolder(settings_, folder);
-      } else if (RememberedGameFolder(settings_) == folder) {
-        ForgetGameFolder(settings_);
-      }
-    });
-  }
+  connect(form.get(), &TForm1::StartUpEnded, this,
+          [this, shown = form.get(), folder, remembers](bool opened) {
+            StartUpEnded(shown, folder, remembers, opened);
+          });
   if (installed_) OfferGameChange(*form);
-  form->show();
-  if (form_) {
-    // Closed only once the new window is up, so that the program goes on;
-    // deleted by Qt once the event loop is back from whatever nested loop
-    // (its context menu's) the choice was made in.
+  // A window on a game stays until the game chosen from it has opened.
+  std::unique_ptr<TForm1>& slot = form_ ? next_ : form_;
+  slot = std::move(form);
+  slot->show();
+}
+
+void WindowProgram::StartUpEnded(TForm1* form, const QString& folder, bool remembers, bool opened) {
+  // A game is kept once the window has opened it; a kept game the window
+  // cannot open is dropped, so that the next start asks again.
+  if (remembers && opened) {
+    Remember(*form, folder);
+  } else if (remembers && RememberedGameFolder(settings_) == folder) {
+    ForgetGameFolder(settings_);
+  }
+  if (form != next_.get()) return;
+  // Deleted by Qt once the event loop is back from the start-up's call and
+  // from whatever nested loop (a context menu's) the choice was made in.
+  if (opened) {
     form_->close();
     form_.release()->deleteLater();
+    form_ = std::move(next_);
+  } else {
+    // It closes itself; the window before goes on with its game.
+    next_.release()->deleteLater();
   }
-  form_ = std::move(form);
+}
+
+void WindowProgram::Remember(TForm1& form, const QString& folder) {
+  const std::optional<QString> refusal = RememberGameFolder(settings_, folder);
+  if (!refusal || toldNotRemembered_) return;
+  toldNotRemembered_ = true;
+  const QString text = "The game folder " + QDir::toNativeSeparators(folder) +
+                       " cannot be kept for the next start (" + *refusal +
+                       "), so the next start asks for it again.";
+  // Once the window shows the game: the game opens all the same.
+  QTimer::singleShot(0, &form, [this, &form, text] {
+    MessageBoxReporter boxes(&form);
+    (reporter_ ? *reporter_ : boxes).Error(text);
+  });
 }
 
 void WindowProgram::OfferGameChange(TForm1& form) {
@@ -73,7 +98,7 @@ void WindowProgram::OfferGameChange(TForm1& form) {
 
 void WindowProgram::ChangeGame() {
   TForm1* const current = form_.get();
-  if (!current || !current->isVisible()) return;
+  if (!current || !current->isVisible() || next_) return;
   MessageBoxReporter boxes(current);
   const std::optional<QString> folder =
       AskForGameFolder(current, current->State().ExeDir, reporter_ ? *reporter_ : boxes);

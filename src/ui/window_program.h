@@ -14,7 +14,8 @@ namespace orvandel {
 // (-g, the program's own folder, or an installed program's remembered or
 // newly chosen game) and shows the editor on it. An installed program's
 // window offers "Choose game folder…", which starts a new editor, with its
-// own start-up, on the folder chosen.
+// own start-up, on the folder chosen; the window before stays on its game
+// until that start-up has opened the new one.
 class WindowProgram : public QObject {
   Q_OBJECT
 
@@ -32,6 +33,8 @@ class WindowProgram : public QObject {
 
  private:
   void ShowEditor(const QString& folder, const QString& firstArgument, bool remembers);
+  void StartUpEnded(TForm1* form, const QString& folder, bool remembers, bool opened);
+  void Remember(TForm1& form, const QString& folder);
   void OfferGameChange(TForm1& form);
   void ChangeGame();
 
@@ -39,7 +42,10 @@ class WindowProgram : public QObject {
   QSettings& settings_;
   Reporter* const reporter_;  // null: message boxes
   bool installed_ = false;
+  bool toldNotRemembered_ = false;
   std::unique_ptr<TForm1> form_;
+  // The editor on a newly chosen game during its start-up.
+  std::unique_ptr<TForm1> next_;
 };
 
 }  // namespace orvandel

@@ -179,6 +179,33 @@ TEST_F(PatchWriterTest, AnUnknownLayoutTakesLandOnly) {
 
 // The window holds its image from start-up on; whatever changed the file
 // since (another program's apply, a game update) must not be undone.
+// A damaged or crafted game may hold a check site 11 bytes after the one
+// before, whose first tested byte is then that site's level byte: the window
+// writes nothing that changes it, and everything that leaves it.
+TEST_F(PatchWriterTest, AWriteThatWouldOverwriteTheNextCheckSiteIsRefused) {
+  ImagePlan overlapping = testing::RealisticPlan();
+  overlapping.gaps[3] = 11;
+  overlapping.sites[3].level = 0x8B;
+  Load(overlapping);
+  ASSERT_EQ(state.Effects[3].Level, 0x8B);
+  state.Effects[3].Level = 60;  // as the window's rules limit a land level
+  EXPECT_FALSE(ApplySettings(state, recorder));
+  EXPECT_EQ(recorder.messages,
+            QStringList{"Error: EU2.exe has check sites that overlap: these settings would "
+                        "change a byte by which another check site is found, and then no check "
+                        "site could be found again. Nothing was written."});
+  EXPECT_EQ(OnDisk(), original);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
+
+  recorder.messages.clear();
+  state.Effects[3].Level = 0x8B;
+  state.Effects[3].Field = kNaval;
+  EXPECT_TRUE(ApplySettings(state, recorder));
+  EXPECT_TRUE(recorder.messages.isEmpty());
+  EXPECT_EQ(SiteByte(OnDisk(), 3, 3), testing::OffsetByte(kNaval, false));
+  EXPECT_EQ(SiteByte(OnDisk(), 3, 12), 0x8B);
+}
+
 TEST_F(PatchWriterTest, AFileChangedSinceStartUpIsNotReplaced) {
   const std::int32_t site = SitePosition(ImagePlan{}, 2);
   const struct {

@@ -36,16 +36,17 @@ struct Result {
 
 inline QString Program() { return ORVANDEL_CLI; }
 
-// `prepare` sets the process up further before it starts.
+// `prepare` sets the process up further before it starts; it may start
+// another copy of the program.
 using Preparation = std::function<void(QProcess&)>;
 
 inline std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& directory,
                                        const Preparation& prepare = {}) {
   auto process = std::make_unique<QProcess>();
-  if (prepare) prepare(*process);
   process->setProgram(Program());
   process->setArguments(arguments);
   process->setWorkingDirectory(directory);
+  if (prepare) prepare(*process);
   process->start();
   return process;
 }

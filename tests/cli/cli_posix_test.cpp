@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "cli_fixture.h"
 #include "tiny_tmpfs.h"
@@ -30,6 +31,47 @@ Preparation LimitFileSize(rlim_t bytes) {
 }
 
 void OutputTo(QProcess& process, const QString& file) { process.setStandardOutputFile(file); }
+
+// Why another user cannot enter a folder on the way to `path`, or nothing.
+std::optional<QString> ClosedToOthers(const QString& path) {
+  for (QDir folder(QFileInfo(path).absolutePath());; folder.cdUp()) {
+    if (!QFile::permissions(folder.path()).testFlag(QFile::ExeOther)) {
+      return folder.path() + " is closed to other users";
+    }
+    if (folder.isRoot()) return std::nullopt;
+  }
+}
+
+// A copy of the program that other users can start, in a temporary folder
+// open to them: the build may lie in a folder only its owner may enter, such
+// as root's home. The program needs no library of its own beside it: it links
+// the project's code statically and the system's libraries from where the
+// system keeps them.
+class ProgramForOtherUsers {
+ public:
+  ProgramForOtherUsers() {
+    const QString copy = folder_.path() + "/" + QFileInfo(Program()).fileName();
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther;
+    if (!folder_.isValid() || !QFile::setPermissions(folder_.path(), open) ||
+        !QFile::copy(Program(), copy) || !QFile::setPermissions(copy, open)) {
+      problem_ = "cannot copy " + Program() + " to " + folder_.path();
+    } else if (const std::optional<QString> closed = ClosedToOthers(copy)) {
+      problem_ = *closed;
+    } else {
+      path_ = copy;
+    }
+  }
+  // The copy's path, or empty when there is none.
+  const QString& Path() const { return path_; }
+  const QString& Problem() const { return problem_; }
+
+ private:
+  QTemporaryDir folder_;
+  QString path_;
+  QString problem_;
+};
 
 // Whatever link leads to the game executable or its backup, export does not
 // write there; a dangling link to where the backup would be counts too.
@@ -76,6 +118,42 @@ TEST_F(CliTest, ExportRefusesToWriteOverTheGameOrItsBackupThroughLinks) {
   EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList({"backup-hard.ksr", "dangling.ksr", "EU2.backup.exe", "EU2.exe", "hard.ksr",
                          "link.ksr"}));
+}
+
+// A game given by a link has its backup beside the file the link leads to as
+// well, where the window and a run given that file look for it: export does
+// not plant one there, under the backup name of either file name, in any
+// letter case.
+TEST_F(CliTest, ExportThroughALinkToTheGameRefusesTheBackupNamesBesideTheRealFile) {
+  QTemporaryDir links;
+  const QString link = links.path() + "/mine.exe";
+  ASSERT_TRUE(QFile::link(Path("EU2.exe"), link));
+  const QString real = "it would be taken for the game's backup ";
+  const struct {
+    QString output;
+    QString backup;  // as the message names it
+  } cases[] = {
+      {Path("EU2.backup.exe"), Path("EU2.backup.exe")},
+      {Path("eu2.BACKUP.EXE"), Path("EU2.backup.exe")},
+      {Path("mine.backup.exe"), Path("mine.backup.exe")},
+      {Path("MINE.Backup.exe"), Path("mine.backup.exe")},
+      {links.path() + "/mine.backup.exe", links.path() + "/mine.backup.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output.toStdString());
+    const Result r = Run({"export", "-g", link, "-o", c.output});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: will not write " + c.output + ": " +
+                                                 real + c.backup + "; nothing written\n");
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+  EXPECT_EQ(QDir(links.path()).entryList(QDir::Files | QDir::System), QStringList{"mine.exe"});
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+
+  // Other names beside the real file are just file names.
+  EXPECT_EQ(Run({"export", "-g", link, "-o", Path("EU2.ksr")}).status, 0);
+  EXPECT_EQ(ReadFile(Path("EU2.ksr")), Run({"export", "-g", link}).out);
 }
 
 // Output to a device or a pipe goes there as it is written; no replacement
@@ -192,6 +270,31 @@ TEST_F(CliTest, ApplyOfAFileWithoutKeysSaysSoAndPointsToCheck) {
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
 }
 
+// A pipe given by name is read as a stream, as "-" is: mod installers pipe
+// settings in through a shell's <(...), /dev/stdin or a named pipe.
+TEST_F(CliTest, SettingsFromAPipeGivenByNameAreApplied) {
+  if (!QFileInfo::exists("/bin/bash")) GTEST_SKIP() << "no /bin/bash for <(...)";
+  const QString settings = "Piped\r\nAllowMerchants;infra;6\r\n";
+  const QByteArray patched = BuildImage(WithSite(plan, kMerchants, kInfra, 6));
+  for (const QString command :
+       {"printf %s \"$1\" | \"$0\" apply /dev/stdin", "\"$0\" apply <(printf %s \"$1\")",
+        "mkfifo fifo.ksr && { printf %s \"$1\" > fifo.ksr & } && \"$0\" apply fifo.ksr"}) {
+    SCOPED_TRACE(command.toStdString());
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+    QProcess shell;
+    shell.setWorkingDirectory(game.path());
+    shell.start("/bin/bash", {"-c", command, Program(), settings});
+    const Result r = Finish(shell);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(r.out).endsWith(
+        "AllowMerchants: trade 7 -> infra 6\n1 effect changed in " + Path("EU2.exe") + "\n"))
+        << r.out.toStdString();
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), patched);
+  }
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+}
+
 // On a full disk neither a half-made backup nor a half-written game is left.
 TEST_F(CliTest, ApplyOntoAFullDiskExitsWithFourAndLeavesTheGameWhole) {
   const QString settings = WriteSettings("T\r\nAllowMerchants;infra;6\r\n");
@@ -237,9 +340,16 @@ TEST_F(CliTest, ApplyOntoAFullDiskExitsWithFourAndLeavesTheGameWhole) {
 // Exit 4 means nothing changed: whether the game can be replaced is tried
 // before the backup is made, and the notice comes only once a backup exists.
 TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
-  // Root may write anywhere: run the program as an unprivileged user then.
+  // Root may write anywhere: run the program as an unprivileged user then,
+  // from where that user can reach it and everything the test gives it.
   const bool asRoot = ::geteuid() == 0;
-  const Preparation asNobody = [](QProcess& process) {
+  const ProgramForOtherUsers program;
+  if (asRoot && program.Path().isEmpty()) {
+    GTEST_SKIP() << "no copy of the program that user nobody can start: "
+                 << program.Problem().toStdString();
+  }
+  const Preparation asNobody = [&program](QProcess& process) {
+    process.setProgram(program.Path());
     process.setChildProcessModifier([] {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
     });
@@ -247,6 +357,9 @@ TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
   const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
                                       QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(game.path(), readable));
+  if (const std::optional<QString> closed = ClosedToOthers(game.path()); asRoot && closed) {
+    GTEST_SKIP() << "user nobody cannot reach the game folder: " << closed->toStdString();
+  }
   QTemporaryDir settingsDir;
   ASSERT_TRUE(QFile::setPermissions(settingsDir.path(), readable | QFile::WriteOwner));
   const QString settings = settingsDir.path() + "/my.ksr";
@@ -275,7 +388,6 @@ TEST_F(CliTest, TheBackupKeepsTheOriginalsModeAndGroup) {
   EXPECT_EQ(backup.st_mode & 07777, 0750u);
   EXPECT_EQ(backup.st_gid, group);
 }
-
 
 }  // namespace
 }  // namespace orvandel::testing

@@ -155,6 +155,49 @@ TEST_F(CliTest, RestoreRefusesABackupOfAnotherVersion) {
   }
 }
 
+// A damaged or crafted game may hold a check site 11 bytes after the one
+// before, whose first tested byte is then that site's level byte. An apply
+// that changes the level is refused, a dry run too, for no scan would find the
+// sites again; one that leaves that byte as it is goes through, and restore
+// mends a game that an older version broke so.
+TEST_F(CliTest, AnApplyThatWouldOverwriteTheNextCheckSiteWritesNothing) {
+  constexpr int kFort2 = 3, kFort3 = 4;
+  plan.gaps[kFort2] = 11;
+  plan.sites[kFort2].level = 0x8B;  // the 0x8B that site kFort3 is found by
+  original = BuildImage(plan);
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+  ASSERT_EQ(SitePosition(plan, kFort3), SitePosition(plan, kFort2) + 11);
+  const QString changes = WriteSettings("T\r\n" + SettingsLine(kFort2, "land", 5));
+  const QString refusal = "orvandel-cli: " + Path("EU2.exe") +
+                          ": its check sites overlap: the new level of AllowLevel2Fort would "
+                          "change the byte at offset " +
+                          QString::number(SitePosition(plan, kFort2) + 12) +
+                          ", by which the check site of AllowLevel3Fort is found, after which "
+                          "no check site could be found again; nothing written\n";
+  for (const QStringList& arguments :
+       {QStringList{"apply", "--dry-run", changes}, QStringList{"apply", changes}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err), refusal);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+    EXPECT_EQ(Files(), QStringList({"EU2.exe", "my.ksr"}));
+  }
+
+  // A new field, and a level whose low 8 bits are the byte there already.
+  const Result kept = Run({"apply", WriteSettings("T\r\n" + SettingsLine(kFort2, "naval", 395))});
+  EXPECT_EQ(kept.status, 0) << kept.err.toStdString();
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(plan, kFort2, kNaval, 0x8B)));
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+
+  QByteArray broken = original;
+  broken[SitePosition(plan, kFort2) + 12] = 5;
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), broken));
+  EXPECT_EQ(Run({"restore"}).status, 0);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+}
+
 // Applies started at once each hold the game folder's lock from their read to
 // their replace, so none undoes another: every file's changes arrive.
 TEST_F(CliTest, ParallelAppliesOfDifferentEffectsAllArrive) {

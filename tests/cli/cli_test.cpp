@@ -32,13 +32,17 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAShortUsage) {
   } cases[] = {
       {{}, "orvandel-cli: no command given\n"},
       {{"frobnicate"}, "orvandel-cli: unknown command 'frobnicate'\n"},
-      {{"show", "--colour"}, "orvandel-cli: Unknown option 'colour'.\n"},
+      {{"show", "--colour"}, "orvandel-cli: unknown option '--colour'\n"},
+      {{"show", "--c"}, "orvandel-cli: unknown option '--c'\n"},
+      {{"show", "-hc"}, "orvandel-cli: unknown option '-c'\n"},
+      {{"apply", "--dry-run=yes", settings}, "orvandel-cli: option '--dry-run' takes no value\n"},
       {{"show", "--format", "xml"}, "orvandel-cli: unknown format 'xml': use table, ksr or json\n"},
       {{"show", "extra"}, "orvandel-cli: unexpected argument 'extra'\n"},
       {{"apply"}, "orvandel-cli: apply needs a SETTINGS file\n"},
       {{"apply", settings, settings}, "orvandel-cli: apply takes one SETTINGS file\n"},
       {{"check"}, "orvandel-cli: check needs a SETTINGS file\n"},
-      {{"export", "-o"}, "orvandel-cli: Missing value after '-o'.\n"},
+      {{"export", "-o"}, "orvandel-cli: option '-o' needs a value\n"},
+      {{"show", "--game"}, "orvandel-cli: option '--game' needs a value\n"},
       {{"help", "frobnicate"}, "orvandel-cli: unknown command 'frobnicate'\n"},
       {{"help", "show", "apply"}, "orvandel-cli: help takes one COMMAND\n"},
   };
@@ -48,8 +52,24 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAShortUsage) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.startsWith(c.error)) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Usage: orvandel-cli")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Run 'orvandel-cli help")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
   }
+  // An empty game path is no way to say the current folder.
+  const QByteArray empty =
+      "orvandel-cli: empty game path: give the game folder or executable (. is "
+      "the current folder)\n";
+  for (const QStringList& arguments :
+       {QStringList{"show", "-g", ""}, QStringList{"export", "--game="},
+        QStringList{"restore", "-g="}, QStringList{"apply", "-g", game.path(), "-g", "", settings},
+        QStringList{"apply", "--dry-run", "--game", "", settings}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Result r = Run(arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.startsWith(empty)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  EXPECT_EQ(Run({"show", "-g", "", "-g", "."}).status, 0);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
 }
@@ -70,6 +90,13 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
 
   // help COMMAND is COMMAND --help, as in other tools; help alone the general help.
   EXPECT_EQ(Run({"help"}).out, help.out);
+  for (const QStringList& arguments : {QStringList{"help", "help"}, QStringList{"help", "-h"}}) {
+    const Result helpOfHelp = Run(arguments);
+    EXPECT_EQ(helpOfHelp.status, 0);
+    EXPECT_TRUE(helpOfHelp.err.isEmpty());
+    EXPECT_TRUE(helpOfHelp.out.startsWith("Usage: orvandel-cli help [COMMAND]\n"))
+        << helpOfHelp.out.toStdString();
+  }
   for (const char* command : {"show", "export", "apply", "check", "restore"}) {
     SCOPED_TRACE(command);
     const Result named = Run({"help", command});
@@ -127,6 +154,7 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
   ASSERT_TRUE(QDir(other.path()).mkpath("foreign"));
   ASSERT_TRUE(WriteFile(other.path() + "/foreign/EU2.exe", QByteArray(1'000'000, 'x')));
   ASSERT_TRUE(QDir(other.path()).mkpath("empty"));
+  ASSERT_TRUE(QDir(game.path()).mkdir("folder.ksr"));
   const QString settings = WriteSettings("T\r\nAllowMerchants;land;1\r\n");
   const struct {
     QStringList arguments;
@@ -146,6 +174,8 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
        "orvandel-cli: cannot read missing.ksr: No such file or directory\n"},
       {{"check", "missing.ksr"},
        "orvandel-cli: cannot read missing.ksr: No such file or directory\n"},
+      {{"apply", "folder.ksr"}, "orvandel-cli: cannot read folder.ksr: Is a directory\n"},
+      {{"check", "folder.ksr"}, "orvandel-cli: cannot read folder.ksr: Is a directory\n"},
       {{"restore"},
        "orvandel-cli: cannot read " + Path("EU2.backup.exe") + ": No such file or directory\n"},
   };
@@ -158,8 +188,7 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
   }
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_EQ(ReadFile(other.path() + "/foreign/EU2.exe"), QByteArray(1'000'000, 'x'));
-  EXPECT_EQ(Files(),
-            QStringList({"EU2.exe", "my.ksr"}));
+  EXPECT_EQ(Files(), QStringList({"EU2.exe", "my.ksr"}));
 }
 
 TEST_F(CliTest, ShowTableNamesTheGameAndMarksWhatDiffersFromTheBackup) {
@@ -287,14 +316,13 @@ TEST_F(CliTest, ExportRefusesToWriteOverTheGameOrItsBackup) {
     }
     const Result r = Run({"export", "-o", c.output});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(QString::fromUtf8(r.err), "orvandel-cli: will not write " + Shown(c.written) +
-                                            ": " + c.refusal + "; nothing written\n");
+    EXPECT_EQ(QString::fromUtf8(r.err), "orvandel-cli: will not write " + Shown(c.written) + ": " +
+                                            c.refusal + "; nothing written\n");
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   }
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
-  EXPECT_EQ(Files(),
-            QStringList({"EU2.backup.exe", "EU2.exe"}));
+  EXPECT_EQ(Files(), QStringList({"EU2.backup.exe", "EU2.exe"}));
 
   // The game's name in another folder is just a file name.
   EXPECT_EQ(Run({"export", "-o", "sub/EU2.exe"}).status, 0);
@@ -337,6 +365,39 @@ TEST_F(CliTest, ApplyChangesOnlyTheNamedEffectsAfterTheBackup) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "0 effects changed; EU2.exe not written\n");
   EXPECT_FALSE(WrittenSinceMarked(Path("EU2.exe")));
+}
+
+// "-" reads the settings from standard input, as installers pipe them in,
+// byte for byte as a file's: its CR LF line ends count.
+TEST_F(CliTest, SettingsGivenAsDashAreReadFromStandardInput) {
+  const auto runWithInput = [&](const QStringList& arguments, const QByteArray& input) {
+    const auto process = Start(arguments, game.path());
+    process->write(input);
+    process->closeWriteChannel();
+    return Finish(*process);
+  };
+  const QByteArray settings = "Piped\r\nAllowMerchants;infra;6\r\n";
+  const Result checked = runWithInput({"check", "-"}, settings);
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out, "no problems found\n");
+  const Result lfOnly = runWithInput({"check", "-"}, "Piped\nAllowMerchants;infra;6\n");
+  EXPECT_EQ(lfOnly.status, 1);
+  EXPECT_TRUE(lfOnly.out.startsWith("-: ")) << lfOnly.out.toStdString();
+
+  const Result applied = runWithInput({"apply", "-"}, settings);
+  EXPECT_EQ(applied.status, 0);
+  EXPECT_TRUE(applied.err.isEmpty()) << applied.err.toStdString();
+  EXPECT_EQ(QString::fromLocal8Bit(applied.out),
+            "Original EU2.exe is copied to EU2.backup.exe\nAllowMerchants: trade 7 -> infra "
+            "6\n1 effect changed in " +
+                Path("EU2.exe") + "\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(plan, kMerchants, kInfra, 6)));
+
+  const Result noKeys = runWithInput({"apply", "-"}, "nothing here");
+  EXPECT_EQ(noKeys.status, 0);
+  EXPECT_EQ(noKeys.out,
+            "-: no settings key found; orvandel-cli check tells why, given the same settings\n"
+            "0 effects changed; EU2.exe not written\n");
 }
 
 TEST_F(CliTest, ApplyThatCannotWriteExitsWithFourAndLeavesTheGameAsItWas) {

@@ -40,7 +40,7 @@ TEST_F(WholeFileTest, WriteKeepsOwnerAndGroupWhereTheProcessMaySetThem) {
   struct stat before {};
   ASSERT_EQ(::stat(path.constData(), &before), 0);
 
-  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
+  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), "new", recorder));
   struct stat after {};
   ASSERT_EQ(::stat(path.constData(), &after), 0);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
@@ -54,7 +54,7 @@ TEST_F(WholeFileTest, WriteThroughASymbolicLinkReplacesItsTarget) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
   ASSERT_TRUE(WriteFile(Path("real/EU2.exe"), "old"));
   ASSERT_TRUE(QFile::link(Path("real/EU2.exe"), Path("EU2.exe")));
-  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
+  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), "new", recorder));
   EXPECT_TRUE(QFileInfo(Path("EU2.exe")).isSymLink());
   EXPECT_EQ(ReadFile(Path("real/EU2.exe")), "new");
 }
@@ -74,14 +74,16 @@ TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
       ASSERT_TRUE(disk.Fill());
     }
     FailureCatcher write;
-    EXPECT_FALSE(WriteImageFile(disk.Path("EU2.exe"), bigger, write));
+    EXPECT_FALSE(ReplaceFileContent(disk.Path("EU2.exe"), bigger, write));
     ASSERT_TRUE(write.caught);
     EXPECT_EQ(write.caught->kind,
               filled ? Failure::Kind::kCannotWrite : Failure::Kind::kShortWrite);
     EXPECT_EQ(write.caught->reason, "No space left on device");
     EXPECT_EQ(ReadFile(disk.Path("EU2.exe")), old);
 
-    const CopyOutcome copy = CopyFileWithoutReplacing(Path("big.exe"), disk.Path("EU2.backup.exe"));
+    const FolderLock lock(disk.Folder());
+    const CopyOutcome copy =
+        CopyFileWithoutReplacing(Path("big.exe"), disk.Path("EU2.backup.exe"), lock);
     EXPECT_FALSE(copy);
     EXPECT_EQ(copy.reason, "No space left on device");
     QStringList expected{"EU2.exe"};
@@ -138,7 +140,6 @@ TEST_F(WholeFileTest, OneFileIsKnownThroughLinks) {
   EXPECT_EQ(WrittenPath(Path("dangling.ksr")), Path("real/EU2.backup.exe"));
   EXPECT_EQ(WrittenPath(Path("real/EU2.exe")), game);
 }
-
 
 }  // namespace
 }  // namespace orvandel

@@ -93,13 +93,13 @@ TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), permissions));
   // As the system keeps them: Windows keeps no more than a read-only mark.
   const QFile::Permissions stored = QFile::permissions(Path("EU2.exe"));
-  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), "new", recorder));
+  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), "new", recorder));
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
   EXPECT_EQ(QFile::permissions(Path("EU2.exe")), stored);
 
-  EXPECT_TRUE(WriteImageFile(Path("EU2.exe"), QByteArrayView(), recorder));
+  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), QByteArrayView(), recorder));
   EXPECT_EQ(QFileInfo(Path("EU2.exe")).size(), 0);
-  EXPECT_TRUE(WriteImageFile(Path("created.exe"), "x", recorder));
+  EXPECT_TRUE(ReplaceFileContent(Path("created.exe"), "x", recorder));
   EXPECT_EQ(ReadFile(Path("created.exe")), "x");
   EXPECT_TRUE(recorder.messages.isEmpty());
   // No temporary file is left behind.
@@ -121,7 +121,7 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
     Recorder r;
-    EXPECT_FALSE(WriteImageFile(Path("EU2.exe"), "patched bytes", r, c.fault));
+    EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched bytes", r, c.fault));
     EXPECT_EQ(r.messages, QStringList{c.message});
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});
@@ -132,9 +132,9 @@ TEST_F(WholeFileTest, ReadOnlyTargetOrFolderIsRefusedEvenForRoot) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "original"));
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::ReadGroup));
   ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.exe"));
-  EXPECT_FALSE(WriteImageFile(Path("EU2.exe"), "patched", recorder));
-  EXPECT_FALSE(WriteImageFile(Path("Folder.exe"), "patched", recorder));
-  EXPECT_FALSE(WriteImageFile(Path("no/such/folder/EU2.exe"), "patched", recorder));
+  EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched", recorder));
+  EXPECT_FALSE(ReplaceFileContent(Path("Folder.exe"), "patched", recorder));
+  EXPECT_FALSE(ReplaceFileContent(Path("no/such/folder/EU2.exe"), "patched", recorder));
   EXPECT_EQ(recorder.messages,
             QStringList({"Error: Cannot create file \"" + Shown("EU2.exe") + "\" on disk !",
                          "Error: Cannot create file \"" + Shown("Folder.exe") + "\" on disk !",
@@ -163,23 +163,28 @@ TEST_F(WholeFileTest, AnySpellingOfANameReachesTheOneFileOnDisk) {
 TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   const QByteArray content = testing::BuildImage(testing::RealisticPlan(false, 3'000'000));
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), content));
-  EXPECT_FALSE(
-      CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), FileFault::kBackupCopy));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
-  EXPECT_TRUE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe")));
+  // Under the folder lock, as every copy is made.
+  const auto copy = [this](const QString& to, FileFault fault = FileFault::kNone) {
+    const FolderLock lock(dir.path());
+    return CopyFileWithoutReplacing(Path("EU2.exe"), Path(to), lock, fault);
+  };
+  // The folder's files, hidden ones too: the lock leaves none.
+  const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+  EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kBackupCopy));
+  EXPECT_EQ(files(), QStringList{"EU2.exe"});
+  EXPECT_TRUE(copy("EU2.backup.exe"));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
 
   // A backup already there stays as it is, whatever it holds.
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "patched"));
-  EXPECT_TRUE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe")));
+  EXPECT_TRUE(copy("EU2.backup.exe"));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
   // A folder of that name is no backup, and is not replaced either.
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder.exe"));
-  const CopyOutcome onFolder = CopyFileWithoutReplacing(Path("EU2.exe"), Path("folder.exe"));
+  const CopyOutcome onFolder = copy("folder.exe");
   EXPECT_FALSE(onFolder);
   EXPECT_EQ(onFolder.reason, "Is a directory");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"EU2.backup.exe", "EU2.exe"}));
+  EXPECT_EQ(files(), QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 
 TEST_F(WholeFileTest, OneFileIsKnownThroughFoldersAndLetterCase) {

@@ -69,11 +69,11 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
     Handle held = HoldOpen(game);
     ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
 
-    const std::optional<Failure> trial = ReplaceTrial(game);
+    const std::optional<Failure> trial = WhyCannotReplace(game);
     ASSERT_TRUE(trial);
     EXPECT_EQ(trial->kind, Failure::Kind::kHeldOpen);
     FailureCatcher write;
-    EXPECT_FALSE(WriteImageFile(game, "patched", write));
+    EXPECT_FALSE(ReplaceFileContent(game, "patched", write));
     ASSERT_TRUE(write.caught);
     EXPECT_EQ(write.caught->kind, Failure::Kind::kHeldOpen);
     EXPECT_EQ(write.caught->reason,
@@ -90,11 +90,14 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
 
     // Once it is closed, the backup and the same write go through.
     const QString backup = folder + "/EU2.backup.exe";
-    const CopyOutcome copy = CopyFileWithoutReplacing(game, backup);
-    EXPECT_TRUE(copy.done) << copy.reason.toStdString();
+    {
+      const FolderLock lock(folder);
+      const CopyOutcome copy = CopyFileWithoutReplacing(game, backup, lock);
+      EXPECT_TRUE(copy.done) << copy.reason.toStdString();
+    }
     EXPECT_EQ(ReadFile(backup), "original");
-    EXPECT_FALSE(ReplaceTrial(game));
-    EXPECT_TRUE(WriteImageFile(game, "patched", write));
+    EXPECT_FALSE(WhyCannotReplace(game));
+    EXPECT_TRUE(ReplaceFileContent(game, "patched", write));
     EXPECT_EQ(ReadFile(game), "patched");
     EXPECT_EQ(Entries(folder), QStringList({"EU2.backup.exe", "EU2.exe"}));
   }
@@ -141,8 +144,8 @@ TEST(WholeFileOnWindows, AFolderLockExcludesTheNextOneAndLeavesNoFile) {
 TEST(WholeFileOnWindows, ReasonsAreTheSystemsOwnWords) {
   QTemporaryDir dir;
   ASSERT_TRUE(WriteFile(dir.path() + "/EU2.exe", "original"));
-  const platform::LinkOutcome link =
-      platform::LinkWithoutReplacing(dir.path() + "/EU2.exe", dir.path() + "/gone/EU2.backup.exe");
+  const platform::LinkOutcome link = platform::LinkWithoutReplacing(
+      dir.path() + "/EU2.exe", dir.path() + "/gone/EU2.backup.exe", false);
   EXPECT_EQ(link.result, platform::LinkOutcome::Result::kFailed);
   wchar_t words[512] = {};
   ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

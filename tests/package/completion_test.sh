@@ -54,6 +54,9 @@ expect 'orvandel-cli apply -' -g --game --dry-run -h --help
 expect 'orvandel-cli check -' -h --help
 expect 'orvandel-cli restore -' -g --game -h --help
 expect 'orvandel-cli help -'
+expect 'orvandel-cli help ' show export apply check restore help
+expect 'orvandel-cli help a' apply
+expect 'orvandel-cli help apply '
 
 expect 'orvandel-cli show --format ' table ksr json
 expect 'orvandel-cli show --format=j' json
@@ -66,6 +69,7 @@ expect 'orvandel-cli apply ' a.ksr B.KSR campaigns game
 expect 'orvandel-cli apply -g game --dry-run ' a.ksr B.KSR campaigns game
 expect 'orvandel-cli check ' a.ksr B.KSR campaigns game
 expect 'orvandel-cli apply a.ksr '
+expect 'orvandel-cli check - '
 expect 'orvandel-cli show '
 expect 'orvandel-cli restore '
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "image_builder.h"
 #include "qt_printers.h"
@@ -42,7 +43,7 @@ class EditorTest : public ::testing::Test {
     plan = imagePlan;
     original = BuildImage(plan);
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
-    ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
+    ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backup.value_or(original)));
     form = std::make_unique<TForm1>(game.path(), firstArgument, &recorder);
     form->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->State().Started; }));
@@ -79,6 +80,8 @@ class EditorTest : public ::testing::Test {
   QTemporaryDir game;
   ImagePlan plan;
   QByteArray original;
+  // The backup Start writes, when it is not the game's own bytes.
+  std::optional<QByteArray> backup;
   Recorder recorder;
   std::unique_ptr<TForm1> form;
 };

@@ -107,7 +107,7 @@ TEST_F(GameChoiceTest, GameGivenWithGOpensThatGameWhereverTheProgramLies) {
       // A game given for one run is not kept.
       EXPECT_FALSE(settings.contains("GameFolder"));
       // Another game is offered only where the program keeps one.
-      EXPECT_EQ(Form()->actions().size(), installed ? 1 : 0);
+      EXPECT_EQ(Form()->actions().size(), installed ? 3 : 2);
     }
   }
 }
@@ -244,8 +244,9 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   TForm1* const first = Form();
   QApplication::setActiveWindow(first);
   ASSERT_TRUE(QTest::qWaitForWindowActive(first));
-  ASSERT_EQ(first->actions().size(), 1);
-  const QAction* choose = first->actions().front();
+  // After the form's own items: "Save settings…", "Restore the original game…".
+  ASSERT_EQ(first->actions().size(), 3);
+  const QAction* choose = first->actions().back();
   EXPECT_EQ(choose->text(), "Choose game folder…");
   EXPECT_EQ(choose->shortcut(), QKeySequence("Ctrl+G"));
   EXPECT_EQ(first->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -272,14 +273,15 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
     menuWatch.stop();
     for (const QAction* action : menu->actions()) offered << action->text();
     QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(menu->actions().front()).center());
+                      menu->actionGeometry(menu->actions().back()).center());
   });
   menuWatch.start();
   const QPoint background(400, 295);
   QContextMenuEvent rightClick(QContextMenuEvent::Mouse, background,
                                first->mapToGlobal(background));
   QApplication::sendEvent(first, &rightClick);
-  EXPECT_EQ(offered, QStringList{"Choose game folder…"});
+  EXPECT_EQ(offered,
+            (QStringList{"Save settings…", "Restore the original game…", "Choose game folder…"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form() != first; }));
   ASSERT_TRUE(QTest::qWaitFor([this] { return Form()->State().Started; }));
   EXPECT_TRUE(Form()->isVisible());
@@ -289,8 +291,77 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   EXPECT_EQ(recorder.messages,
             QStringList{"Information: Original EU2.exe is copied to EU2.backup.exe"});
   EXPECT_EQ(Remembered(), other.path());
-  EXPECT_EQ(Form()->actions().size(), 1);
+  EXPECT_EQ(Form()->actions().size(), 3);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+}
+
+// A chosen game that cannot be opened gets its message; the window before
+// goes on with its game, and another game can still be chosen from it.
+TEST_F(GameChoiceTest, AChosenGameThatCannotBeOpenedLeavesTheWindowOnItsGame) {
+  ASSERT_TRUE(WriteFile(empty.path() + "/EU2.exe", "too small"));
+  settings.setValue("GameFolder", game.path());
+  ASSERT_TRUE(StartProgram({}, true));
+  TForm1* const first = Form();
+  const auto editors = [] {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      count += qobject_cast<TForm1*>(window) ? 1 : 0;
+    return count;
+  };
+
+  AnswerFolderDialogs({empty.path()});
+  first->actions().front()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder.messages.isEmpty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editors() == 1; }));
+  EXPECT_EQ(recorder.messages, QStringList{"Error: EU2.exe does not match!"});
+  EXPECT_EQ(Form(), first);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->State().ExeDir, game.path());
+  EXPECT_EQ(first->FieldBox(kMerchants)->currentText(), "infra");
+  EXPECT_EQ(Remembered(), game.path());
+
+  AnswerFolderDialogs({other.path()});
+  first->actions().front()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form() != first; }));
+  EXPECT_EQ(Form()->State().ExeDir, other.path());
+  EXPECT_TRUE(Form()->isVisible());
+  EXPECT_EQ(Remembered(), other.path());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editors() == 1; }));
+}
+
+// Settings that cannot be written: the game opens all the same, and the user
+// is told, once a run, why the next start asks for the folder again.
+TEST_F(GameChoiceTest, AGameFolderThatCannotBeKeptOpensAndIsToldOnce) {
+  // A file where the settings' folder should be: no user may write there.
+  ASSERT_TRUE(WriteFile(config.path() + "/blocked", "not a folder"));
+  const QString file = config.path() + "/blocked/orvandel.conf";
+  QSettings blocked(file, QSettings::IniFormat);
+  AnswerFolderDialogs({game.path()});
+  program =
+      std::make_unique<WindowProgram>(WindowStart{{}, bin.path(), bin.path()}, blocked, &recorder);
+  ASSERT_TRUE(program->Start());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder.messages.isEmpty(); }));
+  ASSERT_EQ(recorder.messages.size(), 1);
+  const QString told = recorder.messages.front();
+  const QString start = "Error: The game folder " + QDir::toNativeSeparators(game.path()) +
+                        " cannot be kept for the next start (cannot write " +
+                        QDir::toNativeSeparators(file) + ": ";
+  const QString end = "), so the next start asks for it again.";
+  EXPECT_TRUE(told.startsWith(start) && told.endsWith(end) &&
+              told.size() > start.size() + end.size())
+      << told.toStdString();
+  EXPECT_TRUE(Form()->State().Started);
+  EXPECT_TRUE(Form()->isVisible());
+  EXPECT_EQ(Form()->State().ExeDir, game.path());
+  EXPECT_EQ(Form()->FieldBox(kMerchants)->currentText(), "infra");
+
+  AnswerFolderDialogs({other.path()});
+  TForm1* const first = Form();
+  first->actions().front()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form() != first; }));
+  EXPECT_EQ(Form()->State().ExeDir, other.path());
+  EXPECT_EQ(recorder.messages,
+            (QStringList{told, "Information: Original EU2.exe is copied to EU2.backup.exe"}));
 }
 
 }  // namespace

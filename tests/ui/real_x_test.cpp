@@ -162,6 +162,40 @@ class RealXTest : public ::testing::TestWithParam<Choice> {
 
   QString GamePath(const QString& name) const { return game.path() + "/" + name; }
 
+  // Starts the program copied beside the game; the editor's window id once it
+  // is up with the focus, else empty after a failure.
+  QString StartEditor() {
+    if (!QFile::copy(ORVANDEL_PROGRAM, GamePath("orvandel")) ||
+        !QFile::setPermissions(GamePath("orvandel"), QFile::permissions(ORVANDEL_PROGRAM))) {
+      ADD_FAILURE() << "cannot copy the program beside the game";
+      return {};
+    }
+    // A sanitized build checks for leaks at exit; those of the X platform's
+    // system libraries are not the program's.
+    QProcessEnvironment programEnvironment = environment;
+    const QString leaks = "suppressions=" ORVANDEL_LEAK_SUPPRESSIONS;
+    const QString options = programEnvironment.value("LSAN_OPTIONS");
+    programEnvironment.insert("LSAN_OPTIONS", options.isEmpty() ? leaks : options + ":" + leaks);
+    program = std::make_unique<Child>(GamePath("orvandel"), QStringList{}, programEnvironment,
+                                      game.path());
+    if (!program->Process().waitForStarted(kLimitMs)) {
+      ADD_FAILURE() << "the program did not start";
+      return {};
+    }
+    QString editor;
+    if (!WaitUntil([&] {
+          const std::vector<Window> windows = VisibleWindows();
+          if (windows.size() != 1 || windows.front().name != "Orvandel v1.2") return false;
+          editor = windows.front().id;
+          return ActiveWindow() == editor;
+        })) {
+      ADD_FAILURE() << "the editor did not come up with the focus: "
+                    << Describe(VisibleWindows()).toStdString();
+      return {};
+    }
+    return editor;
+  }
+
   QTemporaryDir game;
   QProcessEnvironment environment;
   // Ended in the reverse order: the program, then its window manager and server.
@@ -178,27 +212,9 @@ TEST_P(RealXTest, TypedFileWithEnterLeavesOnlyTheEditorWhichTakesKeysAtOnce) {
   ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), original));
   ASSERT_TRUE(QDir(game.path()).mkpath("Settings Files"));
   ASSERT_TRUE(WriteFile(GamePath(choice.file), "Title\r\nAllowMerchants;trade;2\r\n"));
-  ASSERT_TRUE(QFile::copy(ORVANDEL_PROGRAM, GamePath("orvandel")));
-  ASSERT_TRUE(QFile::setPermissions(GamePath("orvandel"), QFile::permissions(ORVANDEL_PROGRAM)));
 
-  // A sanitized build checks for leaks at exit; those of the X platform's
-  // system libraries are not the program's.
-  QProcessEnvironment programEnvironment = environment;
-  const QString leaks = "suppressions=" ORVANDEL_LEAK_SUPPRESSIONS;
-  const QString options = programEnvironment.value("LSAN_OPTIONS");
-  programEnvironment.insert("LSAN_OPTIONS", options.isEmpty() ? leaks : options + ":" + leaks);
-  program =
-      std::make_unique<Child>(GamePath("orvandel"), QStringList{}, programEnvironment, game.path());
-  ASSERT_TRUE(program->Process().waitForStarted(kLimitMs));
-
-  QString editor;
-  ASSERT_TRUE(WaitUntil([&] {
-    const std::vector<Window> windows = VisibleWindows();
-    if (windows.size() != 1 || windows.front().name != "Orvandel v1.2") return false;
-    editor = windows.front().id;
-    return ActiveWindow() == editor;
-  })) << "the editor did not come up with the focus: "
-      << Describe(VisibleWindows()).toStdString();
+  const QString editor = StartEditor();
+  ASSERT_FALSE(editor.isEmpty());
 
   ASSERT_TRUE(Keys({"key", "alt+l"}));
   QString dialog;
@@ -237,6 +253,60 @@ TEST_P(RealXTest, TypedFileWithEnterLeavesOnlyTheEditorWhichTakesKeysAtOnce) {
   QProcess& process = program->Process();
   ASSERT_TRUE(process.waitForFinished(kLimitMs)) << "Alt+C did not close the editor";
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(ReadFile(GamePath("EU2.exe")) == original) << "EU2.exe changed";
+}
+
+// The form's menu from a right-click on a label and from the menu keys, and
+// "Save settings…" through the real save dialog.
+TEST_F(RealXTest, TheMenuOpensFromALabelAndTheMenuKeysAndSavesThroughTheDialog) {
+  const QByteArray original = BuildImage(RealisticPlan());
+  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), original));
+  ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), original));
+  const QString editor = StartEditor();
+  ASSERT_FALSE(editor.isEmpty());
+
+  // One menu comes up, and goes with Escape; the editor has the focus again.
+  const auto menuComesAndGoes = [&](const QStringList& open) {
+    EXPECT_TRUE(Keys(open));
+    EXPECT_TRUE(WaitUntil([&] { return VisibleWindows().size() == 2; }))
+        << "no menu came up: " << Describe(VisibleWindows()).toStdString();
+    EXPECT_TRUE(Keys({"key", "Escape"}));
+    EXPECT_TRUE(WaitUntil([&] {
+      return VisibleWindows() == std::vector<Window>{{editor, "Orvandel v1.2"}} &&
+             ActiveWindow() == editor;
+    })) << "left on screen: "
+        << Describe(VisibleWindows()).toStdString();
+  };
+  // The label "Merchants", in the window's top left group.
+  menuComesAndGoes({"mousemove", "--window", editor, "36", "35", "click", "3"});
+  // The focus starts on the field box beside it.
+  menuComesAndGoes({"key", "Menu"});
+  menuComesAndGoes({"key", "shift+F10"});
+
+  ASSERT_TRUE(Keys({"key", "ctrl+s"}));
+  ASSERT_TRUE(WaitUntil([&] {
+    const QString dialog = ActiveWindow();
+    return !dialog.isEmpty() && dialog != editor && VisibleWindows().size() == 2;
+  })) << "the save dialog did not come up with the focus: "
+      << Describe(VisibleWindows()).toStdString();
+  ASSERT_TRUE(Keys({"key", "ctrl+a"}));
+  ASSERT_TRUE(Keys({"type", "--delay", "20", GamePath("saved")}));
+  ASSERT_TRUE(Keys({"key", "Return"}));
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(GamePath("saved.ksr")); }))
+      << "nothing was saved: " << Describe(VisibleWindows()).toStdString();
+  EXPECT_TRUE(WaitUntil([&] {
+    return VisibleWindows() == std::vector<Window>{{editor, "Orvandel v1.2"}} &&
+           ActiveWindow() == editor;
+  })) << "left on screen: "
+      << Describe(VisibleWindows()).toStdString();
+  const QByteArray saved = ReadFile(GamePath("saved.ksr"));
+  EXPECT_TRUE(saved.startsWith("Research requirements of EU2.exe, saved by orvandel\r\n"));
+  EXPECT_EQ(saved.count("\r\n"), 27);
+
+  ASSERT_TRUE(Keys({"key", "alt+c"}));
+  QProcess& process = program->Process();
+  ASSERT_TRUE(process.waitForFinished(kLimitMs)) << "Alt+C did not close the editor";
   EXPECT_EQ(process.exitCode(), 0);
   EXPECT_TRUE(ReadFile(GamePath("EU2.exe")) == original) << "EU2.exe changed";
 }

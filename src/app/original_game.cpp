@@ -1,0 +1,104 @@
+#include "app/original_game.h"
+
+#include <QDir>
+
+#include "app/game_files.h"
+#include "app/game_image.h"
+#include "app/settings_file_apply.h"
+#include "core/game_names.h"
+#include "files/whole_file.h"
+#include "image/site_bytes.h"
+
+namespace orvandel {
+namespace {
+
+QString Shown(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
+
+// Words a restore's failure for the window: what failed, with the system's
+// reason, and that the game is unchanged, as a failed restore leaves it.
+class RestoreFailureReporter : public Reporter {
+ public:
+  explicit RestoreFailureReporter(Reporter& next) : next_(next) {}
+  void Error(const QString& text) override { next_.Error(text); }
+  void Information(const QString& text) override { next_.Information(text); }
+  void Fail(const Failure& failure) override {
+    next_.Error(QString(kGameExe) + " was not restored and is unchanged: " + What(failure));
+  }
+
+ private:
+  static QString What(const Failure& failure) {
+    using Kind = Failure::Kind;
+    const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
+    switch (failure.kind) {
+      case Kind::kMissing:
+      case Kind::kCannotOpen:
+      case Kind::kNoMemory:
+      case Kind::kCannotRead:
+      case Kind::kShortRead:
+        return "cannot read " + Shown(failure.path) + because;
+      case Kind::kCannotCreate:
+      case Kind::kCannotWrite:
+      case Kind::kShortWrite:
+      case Kind::kHeldOpen:
+        return "cannot write " + Shown(failure.path) + because;
+      case Kind::kTooSmall:
+      case Kind::kNoCheckSites:
+        return Shown(failure.path) + " is no supported game executable";
+      case Kind::kBackupNoCopy:
+      case Kind::kRestoreNoCopy:
+        return Shown(failure.path) + " is no copy of " + Shown(failure.related) + because;
+      default:
+        return WindowText(failure);
+    }
+  }
+
+  Reporter& next_;
+};
+
+}  // namespace
+
+std::optional<OriginalGame> FindOriginalGame(const EditState& state) {
+  const BackupView backup = ExamineBackup(state, GameInFolder(state.ExeDir));
+  if (!backup.original) return std::nullopt;
+  OriginalGame original;
+  original.effects = backup.original->Effects;
+  original.differsFromGame = SiteBytes(state, backup.original->Image) != state.SiteBytesAsRead;
+  return original;
+}
+
+bool DiffersFromOriginal(const EffectSetting& current, const EffectSetting& original) {
+  return current.Field != original.Field || current.Level != original.Level;
+}
+
+QString OriginalSettingText(const EffectSetting& original) {
+  const std::string_view word = FieldWord(original.Field);
+  return "Original game: " + QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size())) +
+         " " + QString::number(original.Level);
+}
+
+bool RestoreOriginalGame(EditState& state, Reporter& reporter) {
+  const GameFiles files = GameInFolder(state.ExeDir);
+  RestoreFailureReporter worded(reporter);
+  switch (RestoreGame(files, worded)) {
+    case RestoreResult::kRestored:
+    case RestoreResult::kAlreadyEqual:
+      break;
+    case RestoreResult::kCannotUse:
+    case RestoreResult::kCannotWrite:
+      return false;
+  }
+  std::optional<QByteArray> image = ReadWholeFile(files.exe, reporter);
+  if (!image) return false;
+  EditState restored;
+  restored.ExeDir = state.ExeDir;
+  restored.SettingsText = state.SettingsText;
+  restored.Started = true;
+  restored.ImageSize = static_cast<std::int32_t>(image->size());
+  restored.Image = std::move(*image);
+  if (!CheckAndScan(restored, reporter)) return false;
+  TakeLayoutFromBackup(restored, ExamineBackup(restored, files));
+  state = std::move(restored);
+  return true;
+}
+
+}  // namespace orvandel

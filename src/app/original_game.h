@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "core/edit_state.h"
+#include "core/reporter.h"
+
+namespace orvandel {
+
+// The game as its one-time backup keeps it, where that backup is a copy of the
+// window's game by the rule a restore uses.
+struct OriginalGame {
+  // The backup's settings, decoded at the game's check sites.
+  std::array<EffectSetting, kEffectCount> effects{};
+  // The backup's bytes differ from the game's as the window read them: a
+  // restore would change the game.
+  bool differsFromGame = false;
+};
+
+// Nothing where the backup is missing, unreadable or no copy of this game.
+std::optional<OriginalGame> FindOriginalGame(const EditState& state);
+
+// True where an effect as the window holds it is not as the original game has it.
+bool DiffersFromOriginal(const EffectSetting& current, const EffectSetting& original);
+
+// "Original game: naval 12".
+QString OriginalSettingText(const EffectSetting& original);
+
+// Puts the original game back for the window: the game executable gets its
+// backup's bytes through the same restore as orvandel-cli's, then is read and
+// scanned into state as the start-up does, so that a later apply checks the
+// file against the restored bytes. Returns true when state holds the restored
+// game; otherwise one error message with the reason has been shown and state
+// is as it was.
+bool RestoreOriginalGame(EditState& state, Reporter& reporter);
+
+}  // namespace orvandel

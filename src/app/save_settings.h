@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "core/edit_state.h"
+#include "core/reporter.h"
+
+namespace orvandel {
+
+// What the window saves as a settings file: its 26 settings as an apply would
+// write them now, in the format orvandel-cli exports, under a title line that
+// names the window program.
+QByteArray SavedSettingsText(const EditState& state);
+
+// Saves the window's settings to `path`, replacing any file there in one step.
+// Refuses, writing nothing, a path that would reach the game executable or its
+// backup. Returns true when the file was written; otherwise one error message,
+// with the path and the system's reason, has been shown and any old file is
+// as it was.
+bool SaveSettingsFile(const EditState& state, const QString& path, Reporter& reporter);
+
+}  // namespace orvandel

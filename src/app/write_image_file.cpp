@@ -1,0 +1,76 @@
+#include "app/write_image_file.h"
+
+#include <QFileInfo>
+
+#include "app/game_image.h"
+#include "core/effect_catalogue.h"
+#include "files/whole_file.h"
+#include "image/site_bytes.h"
+
+namespace orvandel {
+namespace {
+
+// Anything done to the file since start-up (another program's apply, a game
+// update) would be undone by writing the whole image read then.
+bool StillAsRead(const EditState& state, const QByteArray& onDisk) {
+  return DifferencesOutsideSites(state, onDisk) == 0 &&
+         SiteBytes(state, onDisk) == state.SiteBytesAsRead;
+}
+
+QString Key(int effect) {
+  const std::string_view key = EffectCatalogue::Record(effect).settingsKey;
+  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+QString OverlapReason(const SiteOverlap& overlap) {
+  const QString byte = "the byte at offset " + QString::number(overlap.position);
+  const QString found = "by which the check site of " + Key(overlap.site) + " is found";
+  if (overlap.writtenBy < 0) return byte + " would change, " + found;
+  const char* what = overlap.writtenOffset == 12 ? "level" : "field";
+  return QString("the new %1 of %2 would change %3, %4")
+      .arg(what, Key(overlap.writtenBy), byte, found);
+}
+
+}  // namespace
+
+QString GameFolder(const GameFiles& files) { return QFileInfo(FullPath(files.exe)).absolutePath(); }
+
+// A game whose sites no scan finds again could never be opened or restored here.
+bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes,
+                     Reporter& reporter) {
+  const std::optional<SiteOverlap> overlap = OverwrittenSite(sites, bytes);
+  if (!overlap) return true;
+  reporter.Fail({Failure::Kind::kSitesOverlap, FullPath(files.exe), OverlapReason(*overlap)});
+  return false;
+}
+
+ImageWriteResult WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
+                                const ImageWrite& write, Reporter& reporter, FileFault fault) {
+  using Result = ImageWriteResult;
+  const QString exe = FullPath(files.exe);
+  if (write.readAtStartUp) {
+    FailureCatcher reread;
+    const std::optional<QByteArray> onDisk = ReadWholeFile(exe, reread);
+    if (onDisk ? !StillAsRead(*write.readAtStartUp, *onDisk)
+               : reread.caught->kind == Failure::Kind::kMissing) {
+      reporter.Fail({Failure::Kind::kChangedMeanwhile, exe, {}});
+      return Result::kRefused;
+    }
+    if (!onDisk) {
+      reporter.Fail(*reread.caught);
+      return Result::kNotWritable;
+    }
+  }
+  if (!KeepsCheckSites(files, write.sites, write.bytes, reporter)) return Result::kRefused;
+  if (const std::optional<Failure> cannot = WhyCannotReplace(exe)) {
+    reporter.Fail(*cannot);
+    return Result::kNotWritable;
+  }
+  if (write.makeBackup && !MakeBackupOnce(files, folderLock, reporter, BackupNotice::kOnceMade)) {
+    return Result::kNotWritable;
+  }
+  if (!ReplaceFileContent(exe, write.bytes, reporter, fault)) return Result::kReplaceFailed;
+  return Result::kWritten;
+}
+
+}  // namespace orvandel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include "app/game_files.h"
+#include "core/edit_state.h"
+#include "core/reporter.h"
+#include "files/file_fault.h"
+#include "files/folder_lock.h"
+
+namespace orvandel {
+
+// The folder of a game executable, whose lock every read-change-replace of
+// the game holds.
+QString GameFolder(const GameFiles& files);
+
+// What a use case writes over the game executable; the use cases differ in
+// nothing else.
+struct ImageWrite {
+  QByteArrayView bytes;  // the whole new content
+  // The check sites, as the scan found them, that the new content must keep:
+  // no written byte may change a byte by which a site is found.
+  const EditState& sites;
+  // The one-time backup first, when none exists; its notice once it does.
+  bool makeBackup = false;
+  // The window's image as read at start-up: the file on disk must still hold
+  // those bytes, or whatever changed it meanwhile would be undone.
+  const EditState* readAtStartUp = nullptr;
+};
+
+// False, after its report, when writing `bytes` would change a byte by which
+// one of the check sites of `sites` is found, so that no scan would find the
+// sites again: a damaged or crafted file may hold sites 10 or 11 bytes apart,
+// which share bytes.
+bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes,
+                     Reporter& reporter);
+
+enum class ImageWriteResult {
+  kWritten,
+  kRefused,        // changed meanwhile, or sites would be overwritten; nothing written
+  kNotWritable,    // cannot be read again or replaced, or no backup; nothing written
+  kReplaceFailed,  // the replace failed: the file keeps its content, a backup made stays
+};
+
+// The one guarded replace of a game executable that every apply and restore
+// makes, under the game folder's lock: `folderLock`, taken by the caller
+// before it read what it encodes (a lock is not taken twice in one process).
+// In this order, each step stopping the write with its report: the file still
+// as read at start-up (where asked), the check sites kept, whether the file
+// can be replaced (before any backup, so that a failure changes nothing), the
+// one-time backup (where asked), then the replace in one step.
+ImageWriteResult WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
+                                const ImageWrite& write, Reporter& reporter,
+                                FileFault fault = FileFault::kNone);
+
+}  // namespace orvandel

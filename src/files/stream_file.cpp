@@ -1,0 +1,57 @@
+#include "files/stream_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+namespace orvandel {
+namespace {
+
+constexpr char kStandardInput[] = "-";
+
+}  // namespace
+
+bool IsStreamName(const QString& name) {
+  if (name == kStandardInput) return true;
+  std::error_code error;
+  const std::filesystem::file_status status =
+      std::filesystem::status(QFileInfo(name).filesystemFilePath(), error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+std::optional<QByteArray> ReadStream(const QString& name, Reporter& reporter) {
+  const bool standardInput = name == kStandardInput;
+  const QString shown = standardInput ? QString("standard input") : name;
+  QFile stream(name);
+  const bool opened =
+      standardInput ? stream.open(fileno(stdin), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+                    : stream.open(QIODevice::ReadOnly);
+  if (!opened) {
+    reporter.Fail({Failure::Kind::kCannotOpen, shown, stream.errorString()});
+    return std::nullopt;
+  }
+  // A stream tells no size: read until its end.
+  constexpr qint64 kChunk = 1 << 16;
+  QByteArray chunk(kChunk, Qt::Uninitialized);
+  QByteArray content;
+  for (;;) {
+    const qint64 got = stream.read(chunk.data(), kChunk);
+    if (got < 0) {
+      reporter.Fail({Failure::Kind::kCannotRead, shown, stream.errorString()});
+      return std::nullopt;
+    }
+    if (got == 0) return content;
+    try {
+      content.append(chunk.constData(), got);
+    } catch (const std::bad_alloc&) {
+      reporter.Fail({Failure::Kind::kNoMemory, shown, {}, content.size() + got});
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace orvandel

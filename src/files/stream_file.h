@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "core/reporter.h"
+
+namespace orvandel {
+
+// True for "-", standard input, and for a name that, links followed, is
+// something other than a regular file or a folder: a pipe (a shell's <(...)
+// and /dev/stdin on a pipe too), a terminal or another device.
+bool IsStreamName(const QString& name);
+
+// Reads a stream to its end, "-" being standard input. On failure shows one
+// message, naming the stream as given or "standard input", and returns
+// nothing.
+std::optional<QByteArray> ReadStream(const QString& name, Reporter& reporter);
+
+}  // namespace orvandel

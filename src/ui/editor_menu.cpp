@@ -1,0 +1,156 @@
+// The form's context menu: "Save settings…" and "Restore the original game…",
+// and the level boxes' own menu left to them. The form's places are fixed, so
+// what the window offers beyond its controls lives here.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/save_settings.h"
+#include "core/game_names.h"
+#include "ui/editor.h"
+#include "ui/message_box_reporter.h"
+
+namespace orvandel {
+namespace {
+
+const QString kRestoreQuestion =
+    QString(
+        "%1 gets back the original bytes kept in %2, and the changes made to it are lost.\n\n"
+        "Restore the original game?")
+        .arg(kGameExe, kGameBackup);
+
+// The keys that ask the focused control for its context menu.
+bool IsMenuKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+         (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+}  // namespace
+
+void TForm1::BuildMenu() {
+  saveAction_ = addAction("Save settings…");
+  saveAction_->setObjectName("SaveSettings");
+  saveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  restoreAction_ = addAction("Restore the original game…");
+  restoreAction_->setObjectName("RestoreOriginalGame");
+  // Both wait for a game that is open.
+  saveAction_->setEnabled(false);
+  restoreAction_->setEnabled(false);
+  // Queued: a dialog opens once the menu or the key press is done with.
+  connect(saveAction_, &QAction::triggered, this, &TForm1::SaveSettingsClick, Qt::QueuedConnection);
+  connect(restoreAction_, &QAction::triggered, this, &TForm1::RestoreOriginalGameClick,
+          Qt::QueuedConnection);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  // A right-click on a label, a group box or the free space reaches the form
+  // by itself; the menu keys are asked of the control with the focus. The
+  // level boxes keep their own edit menu.
+  for (const Row& row : rows_) row.fieldBox->installEventFilter(this);
+  for (QPushButton* button : {Button3, Button5, Button4}) button->installEventFilter(this);
+  setAcceptDrops(true);
+}
+
+bool TForm1::event(QEvent* event) {
+  if (event->type() != QEvent::ContextMenu) return QWidget::event(event);
+  // One menu at a time: a system that also turns the menu key into a request
+  // of its own finds this one open or about to open.
+  if (menuOpen_ || (menuRequested_ && static_cast<QContextMenuEvent*>(event)->reason() ==
+                                          QContextMenuEvent::Keyboard)) {
+    return true;
+  }
+  menuOpen_ = true;
+  // What the backup is may have changed since the last look.
+  if (gameOpen_) ExamineOriginalGame();
+  const bool handled = QWidget::event(event);
+  menuOpen_ = false;
+  return handled;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (!IsMenuKey(*static_cast<QKeyEvent*>(event))) break;
+      RequestMenuBelow(static_cast<QWidget*>(watched));
+      return true;
+    case QEvent::ContextMenu:
+      if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) break;
+      RequestMenuBelow(static_cast<QWidget*>(watched));
+      return true;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::RequestMenuBelow(QWidget* control) {
+  // Some systems follow a menu key that nobody took with a request of their
+  // own, some send that request whatever happened to the key, and some send
+  // none: one key, taken or not, opens one menu, once the key is handled.
+  if (menuRequested_ || menuOpen_) return;
+  menuRequested_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, target = QPointer<QWidget>(control)] {
+        menuRequested_ = false;
+        if (target && target->isVisible()) OpenMenuBelow(target);
+      },
+      Qt::QueuedConnection);
+}
+
+void TForm1::OpenMenuBelow(QWidget* control) {
+  const QPoint below(0, control->height());
+  QContextMenuEvent request(QContextMenuEvent::Keyboard, control->mapTo(this, below),
+                            control->mapToGlobal(below));
+  QApplication::sendEvent(this, &request);
+}
+
+void TForm1::ExamineOriginalGame() {
+  originalGame_ = FindOriginalGame(state_);
+  restoreAction_->setEnabled(originalGame_ && originalGame_->differsFromGame);
+  ShowMarks();
+}
+
+std::unique_ptr<QFileDialog> TForm1::CreateSaveDialog() {
+  // Set up as the open dialog is, but for a file to be written.
+  auto dialog = std::make_unique<QFileDialog>(this);
+  dialog->setObjectName("SaveDialog1");
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilter("Settings files (*.ksr)");
+  dialog->setDefaultSuffix("ksr");
+  return dialog;
+}
+
+void TForm1::SaveSettingsClick() {
+  if (!gameOpen_ || !isVisible()) return;
+  QStringList chosen;
+  {
+    // Destroyed as soon as it closes, as the open dialog is.
+    const std::unique_ptr<QFileDialog> dialog = CreateSaveDialog();
+    dialog->setDirectory(state_.ExeDir);
+    if (dialog->exec() != QDialog::Accepted) return;
+    chosen = dialog->selectedFiles();
+  }
+  if (chosen.isEmpty()) return;
+  SaveSettingsFile(state_, chosen.front(), reporter_);
+}
+
+void TForm1::RestoreOriginalGameClick() {
+  if (!gameOpen_ || !isVisible()) return;
+  ExamineOriginalGame();
+  if (!restoreAction_->isEnabled()) return;
+  if (!AskYesNo(this, "Restore the original game", kRestoreQuestion)) return;
+  const bool restored = RestoreOriginalGame(state_, reporter_);
+  // A refused restore may have found the backup changed.
+  ExamineOriginalGame();
+  if (restored) ShowSettings();
+}
+
+}  // namespace orvandel

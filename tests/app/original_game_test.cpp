@@ -1,0 +1,119 @@
+// The original game that the backup keeps: what the window marks against and
+// restores from.
+#include "app/original_game.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/apply.h"
+#include "app/start_up.h"
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using testing::BuildImage;
+using testing::ImagePlan;
+using testing::ReadFile;
+using testing::Recorder;
+using testing::WriteFile;
+
+// Site 3 decodes as the given field and level.
+ImagePlan WithSite3(ImagePlan plan, int field, std::uint8_t level) {
+  plan.sites[3].offset = testing::OffsetByte(field, false);
+  plan.sites[3].add.reset();
+  plan.sites[3].level = level;
+  return plan;
+}
+
+QByteArray OneByteChangedOutsideTheSites(QByteArray image) {
+  image[100] = static_cast<char>(image[100] ^ 1);
+  return image;
+}
+
+// A game whose site 3 is naval 12 where its backup has infra 7.
+class OriginalGameTest : public ::testing::Test {
+ protected:
+  void Start(const QByteArray& backupBytes) {
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
+    ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backupBytes));
+    ASSERT_TRUE(RunStartUp(state, dir.path(), recorder));
+  }
+  QString Path(const QString& name) const { return dir.path() + "/" + name; }
+  QString Shown(const QString& name) const {
+    return "\"" + QDir::toNativeSeparators(Path(name)) + "\"";
+  }
+
+  const ImagePlan originalPlan = WithSite3(testing::RealisticPlan(), kInfra, 7);
+  const QByteArray original = BuildImage(originalPlan);
+  const QByteArray game = BuildImage(WithSite3(originalPlan, kNaval, 12));
+  QTemporaryDir dir;
+  EditState state;
+  Recorder recorder;
+};
+
+TEST_F(OriginalGameTest,
+       ABackupThatIsACopyGivesTheOriginalSettingsAndWhetherARestoreChangesAnything) {
+  Start(original);
+  std::optional<OriginalGame> found = FindOriginalGame(state);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->differsFromGame);
+  EXPECT_EQ(found->effects[3].Field, kInfra);
+  EXPECT_EQ(found->effects[3].Level, 7);
+  EXPECT_EQ(OriginalSettingText(found->effects[3]), "Original game: infra 7");
+  EXPECT_TRUE(DiffersFromOriginal(state.Effects[3], found->effects[3]));
+  for (int k = 0; k < kEffectCount; ++k) {
+    if (k != 3) EXPECT_FALSE(DiffersFromOriginal(state.Effects[k], found->effects[k])) << k;
+  }
+
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), game));
+  found = FindOriginalGame(state);
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found->differsFromGame);
+
+  // No copy of this game, or none at all: no original to show.
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), OneByteChangedOutsideTheSites(original)));
+  EXPECT_FALSE(FindOriginalGame(state));
+  ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
+  EXPECT_FALSE(FindOriginalGame(state));
+}
+
+TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWritesOverThem) {
+  Start(original);
+  ASSERT_TRUE(RestoreOriginalGame(state, recorder));
+  EXPECT_TRUE(recorder.messages.isEmpty());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_EQ(state.Image, original);
+  EXPECT_EQ(state.Effects[3].Field, kInfra);
+  EXPECT_EQ(state.Effects[3].Level, 7);
+  EXPECT_EQ(state.ExeDir, dir.path());
+  EXPECT_TRUE(state.Started);
+  EXPECT_FALSE(FindOriginalGame(state)->differsFromGame);
+
+  // Checked against the bytes read at start-up, this apply would be refused.
+  state.Effects[3].Level = 9;
+  ASSERT_TRUE(ApplySettings(state, recorder));
+  EXPECT_TRUE(recorder.messages.isEmpty());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite3(originalPlan, kInfra, 9)));
+}
+
+TEST_F(OriginalGameTest, ARestoreRefusedLeavesTheGameAndTheStateAsTheyWereAndSaysWhy) {
+  Start(original);
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), OneByteChangedOutsideTheSites(original)));
+  const EditState before = state;
+  EXPECT_FALSE(RestoreOriginalGame(state, recorder));
+  EXPECT_EQ(recorder.messages,
+            QStringList{
+                "Error: EU2.exe was not restored and is unchanged: " + Shown("EU2.backup.exe") +
+                " is no copy of " + Shown("EU2.exe") + ": 1 byte differs outside the check sites"});
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), game);
+  EXPECT_EQ(state.Image, before.Image);
+  EXPECT_EQ(state.Effects, before.Effects);
+  EXPECT_EQ(state.SiteBytesAsRead, before.SiteBytesAsRead);
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -1,0 +1,106 @@
+// The form's context menu: where it opens, its items and their states.
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "editor_fixture.h"
+#include "form_menu.h"
+
+namespace orvandel::testing {
+namespace {
+
+const QStringList kItems{"Save settings…", "Restore the original game…"};
+
+class MenuTest : public EditorTest {
+ protected:
+  MenuSeen Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    widget->setFocus();
+    return UseMenu([&] { QTest::keyClick(widget, key, modifiers); });
+  }
+};
+
+TEST_F(MenuTest, ARightClickOutsideTheBoxesOffersSaveAndRestoreInOrder) {
+  Start();
+  for (QWidget* target : {static_cast<QWidget*>(form->LabelOf(kMerchants)),
+                          static_cast<QWidget*>(Control<QGroupBox>("GroupBox4")),
+                          static_cast<QWidget*>(form.get())}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    // The form's free space lies below the groups, left of the buttons.
+    const MenuSeen seen =
+        RightClick(target, {}, target == form.get() ? QPoint(400, 295) : QPoint());
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.items, kItems);
+    // The backup holds the game's own bytes: there is nothing to restore.
+    EXPECT_EQ(seen.enabled, QStringList{"Save settings…"});
+  }
+  const QList<QAction*> actions = form->actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_EQ(actions[0]->shortcut(), QKeySequence("Ctrl+S"));
+  EXPECT_TRUE(actions[1]->shortcut().isEmpty());
+  EXPECT_EQ(form->size(), QSize(785, 306));
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(MenuTest, MenuKeysOpenItFromFieldBoxesAndButtonsWhileLevelBoxesKeepTheirOwn) {
+  Start();
+  for (QWidget* control :
+       {static_cast<QWidget*>(Field(kMerchants)), static_cast<QWidget*>(Field(kArtillery)),
+        static_cast<QWidget*>(Control<QPushButton>("Button3")),
+        static_cast<QWidget*>(Control<QPushButton>("Button5")),
+        static_cast<QWidget*>(Control<QPushButton>("Button4"))}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_EQ(Key(control, Qt::Key_Menu).items, kItems);
+    EXPECT_EQ(Key(control, Qt::Key_F10, Qt::ShiftModifier).items, kItems);
+    // The request a system makes of the focused control for the menu key.
+    const MenuSeen asked = UseMenu([&] {
+      QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                control->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(control, &request);
+    });
+    EXPECT_EQ(asked.items, kItems);
+  }
+  // A field box keeps its list and its keys: the field is unchanged.
+  EXPECT_EQ(Field(kMerchants)->currentIndex(), Effect(kMerchants).Field);
+
+  // A level box's own edit menu, not the form's.
+  QWidget* levelText = Level(kShipyards)->findChild<QLineEdit*>();
+  ASSERT_NE(levelText, nullptr);
+  const MenuSeen own = RightClick(levelText);
+  EXPECT_TRUE(own.opened);
+  EXPECT_FALSE(own.items.contains(kItems[0]));
+  EXPECT_FALSE(Key(levelText, Qt::Key_F10, Qt::ShiftModifier).opened);
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(MenuTest, RestoreIsOfferedOnlyForABackupThatIsACopyOfThisGameAndDiffersFromIt) {
+  const ImagePlan gamePlan = WithSite(RealisticPlan(), kMerchants, kNaval, 12);
+  QByteArray noCopy = BuildImage(RealisticPlan());
+  noCopy[100] = static_cast<char>(noCopy[100] ^ 1);
+  struct Case {
+    const char* what;
+    QByteArray backup;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"the game's own bytes", BuildImage(gamePlan), false},
+      {"a copy with other settings", BuildImage(RealisticPlan()), true},
+      {"another game", noCopy, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backup = c.backup;
+    Start(gamePlan);
+    const QAction* restore = form->actions().at(1);
+    EXPECT_EQ(restore->isEnabled(), c.offered);
+    EXPECT_EQ(RightClick(form->LabelOf(kMerchants)).enabled.contains(kItems[1]), c.offered);
+  }
+  // The backup is looked at again each time the menu opens.
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), BuildImage(RealisticPlan())));
+  EXPECT_EQ(RightClick(form->LabelOf(kMerchants)).enabled, kItems);
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+}  // namespace
+}  // namespace orvandel::testing

@@ -128,7 +128,7 @@ first_silent_run "$deep" "a deep folder"
 if [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] && command -v fusefat >/dev/null &&
   command -v mkfs.vfat >/dev/null; then
   mkdir -p "$work/fat"
-  truncate -s 64M "$work/fat.img"
+  truncate -s 160M "$work/fat.img"
   mkfs.vfat "$work/fat.img" >/dev/null
   fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null 2>&1
   first_silent_run "$work/fat" "FAT"

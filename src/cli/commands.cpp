@@ -229,11 +229,13 @@ const Command kCommands[] = {
      [](QCommandLineParser& p) {
        p.addOption(kGame);
        p.addOption(kDryRun);
-       p.addPositionalArgument("SETTINGS", "The settings file (.ksr) to apply.");
+       p.addPositionalArgument("SETTINGS",
+                               "The settings file (.ksr) to apply; - reads standard input.");
      }},
     {"check", "Tell what the settings reader would skip or change silently", "SETTINGS", RunCheck,
      [](QCommandLineParser& p) {
-       p.addPositionalArgument("SETTINGS", "The settings file (.ksr) to check.");
+       p.addPositionalArgument("SETTINGS",
+                               "The settings file (.ksr) to check; - reads standard input.");
      }},
     {"restore", "Put the backup's bytes back into the game executable", "[-g GAME]", RunRestore,
      [](QCommandLineParser& p) { p.addOption(kGame); }},

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -11,6 +10,8 @@ namespace orvandel {
 namespace {
 
 constexpr char kStandardInput[] = "-";
+// Standard input's descriptor on every system.
+constexpr int kStandardInputDescriptor = 0;
 
 }  // namespace
 
@@ -27,9 +28,9 @@ std::optional<QByteArray> ReadStream(const QString& name, Reporter& reporter) {
   const bool standardInput = name == kStandardInput;
   const QString shown = standardInput ? QString("standard input") : name;
   QFile stream(name);
-  const bool opened =
-      standardInput ? stream.open(fileno(stdin), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
-                    : stream.open(QIODevice::ReadOnly);
+  const bool opened = standardInput ? stream.open(kStandardInputDescriptor, QIODevice::ReadOnly,
+                                                  QFileDevice::DontCloseHandle)
+                                    : stream.open(QIODevice::ReadOnly);
   if (!opened) {
     reporter.Fail({Failure::Kind::kCannotOpen, shown, stream.errorString()});
     return std::nullopt;

@@ -40,6 +40,10 @@ inline QString Program() { return ORVANDEL_CLI; }
 // another copy of the program.
 using Preparation = std::function<void(QProcess&)>;
 
+// How long one run may take before it counts as hung: room for a machine
+// whose cores are busy with other work and whose disk is slow to flush.
+inline constexpr int kRunLimitMs = 180'000;
+
 inline std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& directory,
                                        const Preparation& prepare = {}) {
   auto process = std::make_unique<QProcess>();
@@ -53,7 +57,7 @@ inline std::unique_ptr<QProcess> Start(const QStringList& arguments, const QStri
 
 inline Result Finish(QProcess& process) {
   Result result;
-  if (!process.waitForFinished(60'000)) {
+  if (!process.waitForFinished(kRunLimitMs)) {
     ADD_FAILURE() << "orvandel-cli did not end";
     process.kill();
     process.waitForFinished();

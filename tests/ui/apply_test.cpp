@@ -36,7 +36,7 @@ TEST_F(ApplyTest, FailedWriteShowsBothMessagesKeepsTheWindowAndTheFile) {
   const QString exe = Path("EU2.exe");
   const QFile::Permissions writable = QFile::permissions(exe);
   ASSERT_TRUE(QFile::setPermissions(exe, writable & ~(QFile::WriteOwner | QFile::WriteUser |
-                                                       QFile::WriteGroup | QFile::WriteOther)));
+                                                      QFile::WriteGroup | QFile::WriteOther)));
 
   QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
   const QString shown = ShownPath(game.path() + "/eu2.exe");
@@ -119,7 +119,7 @@ class MessageBoxTest : public EditorTest {
     form = std::make_unique<TForm1>(game.path(), QString());
     AnswerNextBox();
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->State().Started && !boxOpen; }));
+    ASSERT_TRUE(WaitFor([this] { return form->State().Started && !boxOpen; }));
   }
   void AnswerNextBox() {
     boxOpen = true;
@@ -145,7 +145,7 @@ TEST_F(MessageBoxTest, StartUpFailureShowsAnErrorBoxAndEndsTheProgram) {
   EXPECT_EQ(shown[0].text, "File: \"" + exe + "\"does not exist!");
   EXPECT_EQ(shown[0].buttons.size(), 1);
   EXPECT_TRUE(shown[0].centred);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }));
+  EXPECT_TRUE(WaitFor([this] { return !form->isVisible(); }));
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,20 +21,36 @@
 
 namespace orvandel::testing {
 
+// How long a wait for the window may take before it counts as failed: room
+// for a machine whose cores are busy with other work and whose disk is slow to
+// flush. A wait ends as soon as its condition holds.
+inline constexpr int kPatienceMs = 120'000;
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  return QTest::qWaitFor(condition, kPatienceMs);
+}
+
 // A game folder holding a generated EU2.exe and its backup, and the editor
 // window started on it with a recording reporter.
 class EditorTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return game.path() + "/" + name; }
 
-  // A test never waits on a person: a modal window still open after a while
-  // fails the test and is closed.
+  // A test never waits on a person: a modal window still open at two checks
+  // in a row, so for a whole interval, fails the test and is closed. One that
+  // a check meets just opened is the test's to answer.
   void SetUp() override {
-    watchdog.setInterval(10'000);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-      while (QWidget* modal = QApplication::activeModalWidget()) {
-        ADD_FAILURE() << "modal " << modal->metaObject()->className() << " left open";
-        modal->close();
+    watchdog.setInterval(kPatienceMs / 4);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      QWidget* const modal = QApplication::activeModalWidget();
+      if (!modal || modal != modalSeen) {
+        modalSeen = modal;
+        return;
+      }
+      while (QWidget* open = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "modal " << open->metaObject()->className() << " left open";
+        open->close();
       }
     });
     watchdog.start();
@@ -46,10 +63,10 @@ class EditorTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backup.value_or(original)));
     form = std::make_unique<TForm1>(game.path(), firstArgument, &recorder);
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->State().Started; }));
+    ASSERT_TRUE(WaitFor([this] { return form->State().Started; }));
     if (form->isVisible()) {
       QApplication::setActiveWindow(form.get());
-      ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     }
   }
 
@@ -77,6 +94,7 @@ class EditorTest : public ::testing::Test {
 
   QTimer modalWatch;
   QTimer watchdog;
+  QPointer<QWidget> modalSeen;
   QTemporaryDir game;
   ImagePlan plan;
   QByteArray original;

@@ -76,7 +76,7 @@ TEST_F(FieldRuleTest, EveryKindOfUserChoiceResetsTheLevelAndSetsTheMaximum) {
     QComboBox* box = Field(kShipyards);
     box->setFocus();
     choice.choose(box);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->currentIndex() == choice.field; }));
+    ASSERT_TRUE(WaitFor([&] { return box->currentIndex() == choice.field; }));
     EXPECT_EQ(Effect(kShipyards).Field, choice.field);
     EXPECT_EQ(Level(kShipyards)->Text(), "0");
     EXPECT_EQ(Effect(kShipyards).Level, 0);

@@ -49,7 +49,7 @@ class GameChoiceTest : public EditorTest {
         WindowStart{arguments, bin.path(), installed ? bin.path() : QString()}, settings,
         &recorder);
     if (!program->Start()) return false;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return program->Form()->State().Started; }));
+    EXPECT_TRUE(WaitFor([this] { return program->Form()->State().Started; }));
     return true;
   }
   TForm1* Form() const { return program->Form(); }
@@ -131,7 +131,7 @@ TEST_F(GameChoiceTest, SilentRunWritesTheGivenOrRememberedGameAndEnds) {
     if (!c.remembered.isEmpty()) settings.setValue("GameFolder", c.remembered);
     AnswerFolderDialogs({});
     ASSERT_TRUE(StartProgram(c.arguments, c.installed));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form()->isVisible(); }));
+    EXPECT_TRUE(WaitFor([this] { return !Form()->isVisible(); }));
     EXPECT_TRUE(recorder.messages.isEmpty());
     EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(plan, kMerchants, kTrade, 9)));
     EXPECT_EQ(ReadFile(Other("EU2.exe")), BuildImage(otherPlan));
@@ -227,14 +227,14 @@ TEST_F(GameChoiceTest, AGameTheWindowCannotOpenIsNotKept) {
   settings.setValue("GameFolder", empty.path());
   AnswerFolderDialogs({});
   ASSERT_TRUE(StartProgram({}, true));
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !Form()->isVisible(); }));
+  EXPECT_TRUE(WaitFor([this] { return !Form()->isVisible(); }));
   EXPECT_EQ(recorder.messages, QStringList{"Error: EU2.exe does not match!"});
   EXPECT_FALSE(settings.contains("GameFolder"));
 
   // Newly chosen: not kept.
   AnswerFolderDialogs({empty.path()});
   ASSERT_TRUE(StartProgram({}, true));
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !Form()->isVisible(); }));
+  EXPECT_TRUE(WaitFor([this] { return !Form()->isVisible(); }));
   EXPECT_FALSE(settings.contains("GameFolder"));
 }
 
@@ -243,7 +243,7 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   ASSERT_TRUE(StartProgram({}, true));
   TForm1* const first = Form();
   QApplication::setActiveWindow(first);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(first, kPatienceMs));
   // After the form's own items: "Save settings…", "Restore the original game…".
   ASSERT_EQ(first->actions().size(), 3);
   const QAction* choose = first->actions().back();
@@ -257,7 +257,7 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   // Cancelled: the window stays on its game.
   AnswerFolderDialogs({""});
   QTest::keyClick(first, Qt::Key_G, Qt::ControlModifier);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return dialogs.size() == 1; }));
+  ASSERT_TRUE(WaitFor([this] { return dialogs.size() == 1; }));
   EXPECT_EQ(dialogs[0].directory, game.path());
   EXPECT_EQ(Form(), first);
   EXPECT_TRUE(first->isVisible());
@@ -282,8 +282,8 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   QApplication::sendEvent(first, &rightClick);
   EXPECT_EQ(offered,
             (QStringList{"Save settings…", "Restore the original game…", "Choose game folder…"}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form() != first; }));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Form()->State().Started; }));
+  ASSERT_TRUE(WaitFor([&] { return Form() != first; }));
+  ASSERT_TRUE(WaitFor([this] { return Form()->State().Started; }));
   EXPECT_TRUE(Form()->isVisible());
   EXPECT_EQ(Form()->State().ExeDir, other.path());
   EXPECT_EQ(Form()->FieldBox(kMerchants)->currentText(), "naval");
@@ -310,9 +310,9 @@ TEST_F(GameChoiceTest, AChosenGameThatCannotBeOpenedLeavesTheWindowOnItsGame) {
   };
 
   AnswerFolderDialogs({empty.path()});
-  first->actions().front()->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder.messages.isEmpty(); }));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editors() == 1; }));
+  first->actions().back()->trigger();
+  ASSERT_TRUE(WaitFor([this] { return !recorder.messages.isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return editors() == 1; }));
   EXPECT_EQ(recorder.messages, QStringList{"Error: EU2.exe does not match!"});
   EXPECT_EQ(Form(), first);
   EXPECT_TRUE(first->isVisible());
@@ -321,12 +321,12 @@ TEST_F(GameChoiceTest, AChosenGameThatCannotBeOpenedLeavesTheWindowOnItsGame) {
   EXPECT_EQ(Remembered(), game.path());
 
   AnswerFolderDialogs({other.path()});
-  first->actions().front()->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form() != first; }));
+  first->actions().back()->trigger();
+  ASSERT_TRUE(WaitFor([&] { return Form() != first; }));
   EXPECT_EQ(Form()->State().ExeDir, other.path());
   EXPECT_TRUE(Form()->isVisible());
   EXPECT_EQ(Remembered(), other.path());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editors() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return editors() == 1; }));
 }
 
 // Settings that cannot be written: the game opens all the same, and the user
@@ -340,7 +340,7 @@ TEST_F(GameChoiceTest, AGameFolderThatCannotBeKeptOpensAndIsToldOnce) {
   program =
       std::make_unique<WindowProgram>(WindowStart{{}, bin.path(), bin.path()}, blocked, &recorder);
   ASSERT_TRUE(program->Start());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder.messages.isEmpty(); }));
+  ASSERT_TRUE(WaitFor([this] { return !recorder.messages.isEmpty(); }));
   ASSERT_EQ(recorder.messages.size(), 1);
   const QString told = recorder.messages.front();
   const QString start = "Error: The game folder " + QDir::toNativeSeparators(game.path()) +
@@ -357,8 +357,8 @@ TEST_F(GameChoiceTest, AGameFolderThatCannotBeKeptOpensAndIsToldOnce) {
 
   AnswerFolderDialogs({other.path()});
   TForm1* const first = Form();
-  first->actions().front()->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form() != first; }));
+  first->actions().back()->trigger();
+  ASSERT_TRUE(WaitFor([&] { return Form() != first; }));
   EXPECT_EQ(Form()->State().ExeDir, other.path());
   EXPECT_EQ(recorder.messages,
             (QStringList{told, "Information: Original EU2.exe is copied to EU2.backup.exe"}));

@@ -54,14 +54,14 @@ TEST_F(KeyboardTest, AltCClosesFromALevelBox) {
   Start();
   Level(kShipyards)->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }));
+  EXPECT_TRUE(WaitFor([this] { return !form->isVisible(); }));
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 
 TEST_F(KeyboardTest, AltAAppliesFromAFieldBox) {
   Start();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }));
+  EXPECT_TRUE(WaitFor([this] { return !form->isVisible(); }));
   EXPECT_EQ(recorder.messages, QStringList{"Information: EU2.exe modified succesfuly!"});
 }
 
@@ -73,7 +73,7 @@ TEST_F(KeyboardTest, AltLOpensTheDialogAndSpacePressesTheFocusedButton) {
     dialog->reject();
   });
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return opened == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return opened == 1; }));
 
   auto* load = Control<QPushButton>("Button3");
   load->setFocus();
@@ -82,7 +82,7 @@ TEST_F(KeyboardTest, AltLOpensTheDialogAndSpacePressesTheFocusedButton) {
     dialog->reject();
   });
   QTest::keyClick(load, Qt::Key_Space);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 2; }));
+  EXPECT_TRUE(WaitFor([&] { return opened == 2; }));
   EXPECT_TRUE(form->isVisible());
 }
 

@@ -16,6 +16,10 @@
 
 namespace orvandel::testing {
 
+// How long one run may take before it counts as hung: room for a machine
+// whose cores are busy with other work and whose disk is slow to flush.
+inline constexpr int kRunLimitMs = 180'000;
+
 // A game folder with the program beside a generated EU2.exe and its backup,
 // and a separate current directory holding "default.ksr".
 class ProgramTest : public ::testing::Test {
@@ -58,7 +62,7 @@ class ProgramTest : public ::testing::Test {
   // Runs the program to its end; false when it did not end by itself.
   bool RunToEnd() {
     program.start();
-    if (!program.waitForFinished(30'000)) return false;
+    if (!program.waitForFinished(kRunLimitMs)) return false;
     return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
   }
 

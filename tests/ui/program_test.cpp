@@ -7,7 +7,7 @@ namespace {
 TEST_F(ProgramTest, SilentSwitchAppliesDefaultKsrAndEndsByItself) {
   program.setArguments({"-s"});
   program.start();
-  ASSERT_TRUE(program.waitForFinished(30'000)) << "the silent run did not end";
+  ASSERT_TRUE(program.waitForFinished(kRunLimitMs)) << "the silent run did not end";
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
 

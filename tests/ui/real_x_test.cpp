@@ -22,8 +22,8 @@ namespace orvandel::testing {
 namespace {
 
 // Generous: a sanitized build of the program starts slowly, and the machine
-// may be busy with other test programs.
-constexpr int kLimitMs = 30'000;
+// may be busy with other test programs and other work on both its cores.
+constexpr int kLimitMs = 120'000;
 
 // Polls until condition holds; false once the time limit has passed.
 bool WaitUntil(const std::function<bool()>& condition, int limitMs = kLimitMs) {

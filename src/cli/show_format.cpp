@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/effect_catalogue.h"
+#include "files/console.h"
 #include "image/site_bytes.h"
 #include "settings/settings_writer.h"
 
@@ -43,8 +44,10 @@ QString KeyOf(int effectIndex) {
   return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
 }
 
+// UTF-8 on every system, as all other output: the title goes to a file as well
+// as to standard output, and both must hold the same bytes.
 QByteArray ExportTitle(const QString& exeName) {
-  return ("Research requirements of " + exeName + ", exported by orvandel-cli").toLocal8Bit();
+  return ("Research requirements of " + exeName + ", exported by orvandel-cli").toUtf8();
 }
 
 QByteArray FormatTable(const GameView& view) {
@@ -82,7 +85,7 @@ QByteArray FormatTable(const GameView& view) {
     out += "\n" + QString::number(differing) +
            (differing == 1 ? " effect differs" : " effects differ") + " from the backup (*)\n";
   }
-  return out.toLocal8Bit();
+  return ConsoleBytes(out);
 }
 
 QByteArray FormatJson(const GameView& view) {

@@ -5,14 +5,10 @@
 
 namespace orvandel {
 
-// The empty, hidden file through which systems without folder locks (Windows)
-// lock a game folder. It stays: removing it would let two processes lock two
-// different files of that name.
-inline constexpr char kFolderLockFile[] = "orvandel.lock";
-
 // An advisory lock on a folder, held from construction to destruction, that
 // serialises every read-change-replace of the files in it between processes.
-// Waits for a lock another process holds. Where the folder cannot be locked
+// Waits for a lock another process holds. Leaves nothing in the folder once
+// released, also when the process holding it is killed. Where the folder cannot be locked
 // (it cannot be opened, or its file system has no locks), nothing is held.
 class FolderLock {
  public:

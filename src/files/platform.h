@@ -45,7 +45,9 @@ std::optional<QString> StickyFolderRefusal(const QString& file, const QString& f
 // append-only, on a read-only mount), a folder whose entries cannot be
 // replaced (append-only, immutable), or a file that is a mount point. A file
 // that does not exist is only asked about its folder. Nothing when the system
-// would not refuse for one of these reasons.
+// would not refuse for one of these reasons. On Windows: the file cannot be
+// opened for writing and deleting for lack of access (its access rules, or a
+// file the system keeps from changes).
 std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder);
 
 // Why another program stops a replace of the existing `file` right now: it
@@ -53,7 +55,8 @@ std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder
 // none does, or where open files can be replaced.
 std::optional<QString> HeldOpenRefusal(const QString& file);
 
-// An exclusive lock on a folder, held between processes until UnlockFolder.
+// An exclusive lock on a folder, held between processes until UnlockFolder,
+// which leaves nothing in the folder.
 using LockHandle = std::intptr_t;
 inline constexpr LockHandle kNoLock = -1;
 

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "files/console.h"
-#include "files/folder_lock.h"
 #include "files/invoked_program.h"
 #include "files/platform.h"
 #include "files/process_setup.h"
@@ -22,11 +21,63 @@
 namespace orvandel {
 namespace {
 
+// The file through which a game folder is locked. It exists only while a lock
+// is held: the system deletes it when its handle closes, also when the process
+// holding it ends in any way.
+constexpr char kFolderLockFile[] = "orvandel.lock";
+
+// A path for the calls below, which limit plain paths to 260 characters: a
+// full path gets the prefix that lifts the limit, as Qt's own calls give it.
+// The system takes such a path as it stands, so it is cleaned first.
 std::wstring NativePath(const QString& path) {
-  return QDir::toNativeSeparators(path).toStdWString();
+  const QString native = QDir::toNativeSeparators(path);
+  if (native.startsWith(R"(\\?\)") || native.startsWith(R"(\\.\)")) return native.toStdWString();
+  const QString clean = QDir::toNativeSeparators(QDir::cleanPath(path));
+  if (clean.startsWith(R"(\\)")) return (R"(\\?\UNC\)" + clean.mid(2)).toStdWString();
+  const bool onDrive =
+      clean.size() >= 3 && clean[0].isLetter() && clean[1] == ':' && clean[2] == '\\';
+  if (onDrive) return (R"(\\?\)" + clean).toStdWString();
+  return native.toStdWString();
 }
 
-QString SystemReason(DWORD error) { return qt_error_string(static_cast<int>(error)); }
+// The system's own words for a Windows error code, in the user's language.
+QString SystemReason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(text, &LocalFree);
+  if (size == 0) return QString("Windows error %1").arg(error);
+  return QString::fromWCharArray(text, static_cast<qsizetype>(size)).trimmed();
+}
+
+// Opens `file` for writing and deleting, as a replace needs it, sharing
+// everything: only another handle that forbids that, or the file's own access
+// rules, make it fail. Changes nothing. The error, or ERROR_SUCCESS.
+DWORD ReplaceProbe(const QString& file) {
+  const HANDLE handle = CreateFileW(NativePath(file).c_str(), GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(handle);
+  return ERROR_SUCCESS;
+}
+
+// Whether a folder lists `name`: also a file being deleted, which no call can open.
+bool Listed(const std::wstring& name) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(name.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// How long a folder lock waits between two tries.
+constexpr DWORD kLockRetryMilliseconds = 20;
+// A lock file that cannot be opened for lack of access, while it exists, is
+// one being deleted as its holder let it go, which takes moments; one that
+// stays so (made read-only by hand) leaves the folder unlocked after this many tries.
+constexpr int kDeniedLockTries = 250;
 
 // The console's output code page before PrepareConsole, given back at exit: the
 // console outlives the program.
@@ -115,42 +166,42 @@ LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool) {
 // Windows has no sticky folders; its permissions are the folder's and the file's own.
 std::optional<QString> StickyFolderRefusal(const QString&, const QString&) { return std::nullopt; }
 
-// HeldOpenRefusal's probe opens the file for writing and deleting, which asks
-// Windows all that these ask POSIX systems.
-std::optional<QString> ReplaceRefusal(const QString&, const QString&) { return std::nullopt; }
-
 std::optional<QString> HeldOpenRefusal(const QString& file) {
-  // Opening for writing and deleting, sharing everything, fails exactly when
-  // another handle forbids what the replace does; it changes nothing.
-  const HANDLE handle = CreateFileW(NativePath(file).c_str(), GENERIC_WRITE | DELETE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) {
-    CloseHandle(handle);
-    return std::nullopt;
-  }
-  if (GetLastError() != ERROR_SHARING_VIOLATION) return std::nullopt;
+  if (ReplaceProbe(file) != ERROR_SHARING_VIOLATION) return std::nullopt;
   return QString(
       "another program has it open (the game while it runs, or a virus scan); close the game "
       "first");
 }
 
-// Byte-range locks need a file: the folder's lock file.
-LockHandle LockFolder(const QString& folder) {
-  const std::wstring name = NativePath(QDir(folder).filePath(kFolderLockFile));
-  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return kNoLock;
-  OVERLAPPED whole{};
-  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-    CloseHandle(handle);
-    return kNoLock;
-  }
-  return reinterpret_cast<LockHandle>(handle);
+// Windows keeps no permission bits that tell who may write: its access rules
+// and a file the system keeps from changes show only when the file is opened.
+std::optional<QString> ReplaceRefusal(const QString& file, const QString&) {
+  if (ReplaceProbe(file) != ERROR_ACCESS_DENIED) return std::nullopt;
+  QString reason = SystemReason(ERROR_ACCESS_DENIED);
+  if (reason.endsWith('.')) reason.chop(1);
+  return reason + " (this user may not change or replace the file)";
 }
 
-// Closing the handle ends its locks.
+// The lock is the lock file itself, open without sharing: any other process
+// that tries to open it waits here until the holder closes it, and closing it
+// deletes it, so the folder keeps no file of ours.
+LockHandle LockFolder(const QString& folder) {
+  const std::wstring name = NativePath(QDir(folder).filePath(kFolderLockFile));
+  for (int denied = 0;;) {
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return reinterpret_cast<LockHandle>(handle);
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION;
+    const bool beingDeleted =
+        error == ERROR_ACCESS_DENIED && ++denied < kDeniedLockTries && Listed(name);
+    if (!held && !beingDeleted) return kNoLock;
+    Sleep(kLockRetryMilliseconds);
+  }
+}
+
+// Closing the handle lets the lock go and deletes the file.
 void UnlockFolder(LockHandle lock) {
   if (lock != kNoLock) CloseHandle(reinterpret_cast<HANDLE>(lock));
 }

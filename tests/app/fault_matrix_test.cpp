@@ -17,7 +17,6 @@
 #include "app/apply.h"
 #include "app/start_up.h"
 #include "core/effect_catalogue.h"
-#include "files/folder_lock.h"
 #include "files/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
@@ -127,12 +126,11 @@ bool MakeSparse(const QString& path) {
 class FaultMatrixTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
-  // The folder's entries but the lock file some systems lock the folder by.
+  // The folder's entries, hidden ones too.
   QStringList Entries() const {
-    QStringList entries = QDir(dir.path()).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    entries.removeOne(kFolderLockFile);
-    return entries;
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                   QDir::Name);
   }
 
   // A game folder with the image, its backup unless the case is about the

@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "core/edit_state.h"
-#include "files/folder_lock.h"
 #include "image_builder.h"
 #include "qt_printers.h"
 
@@ -90,12 +89,9 @@ class CliTest : public ::testing::Test {
     const auto process = Start(arguments, game.path(), prepare);
     return Finish(*process);
   }
-  // The game folder's files, hidden ones too, but the lock file some systems
-  // lock the folder by.
+  // The game folder's files, hidden ones too.
   QStringList Files() const {
-    QStringList files = QDir(game.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    files.removeOne(kFolderLockFile);
-    return files;
+    return QDir(game.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
   }
   QString WriteSettings(const QByteArray& text, const QString& name = "my.ksr") {
     EXPECT_TRUE(WriteFile(Path(name), text));

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "cli_fixture.h"
@@ -26,15 +28,14 @@ TEST_F(CliTest, ApplyOfAFileWithoutKeysPointsToACheckThatRunsInTheConsole) {
     WriteSettings("AllowMerchants;land;1\nAllowShipyard;land;2\n", c.settings);
     const Result r = Run({"apply", "--", c.settings});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(QString::fromUtf8(r.out),
-              c.settings + ": no settings key found; " + c.command +
-                  " tells why\n0 effects changed; EU2.exe not written\n");
+    EXPECT_EQ(QString::fromUtf8(r.out), c.settings + ": no settings key found; " + c.command +
+                                            " tells why\n0 effects changed; EU2.exe not written\n");
 
     // Pasted into the console, with the program named by its full path.
-    ASSERT_TRUE(WriteFile(Path("pasted.cmd"),
-                          ("@\"" + QDir::toNativeSeparators(Program()) + "\"" +
-                           c.command.mid(QString("orvandel-cli").size()) + "\r\n")
-                              .toUtf8()));
+    ASSERT_TRUE(
+        WriteFile(Path("pasted.cmd"), ("@\"" + QDir::toNativeSeparators(Program()) + "\"" +
+                                       c.command.mid(QString("orvandel-cli").size()) + "\r\n")
+                                          .toUtf8()));
     QProcess console;
     console.setWorkingDirectory(game.path());
     console.start("cmd.exe", {"/c", "pasted.cmd"});
@@ -45,6 +46,43 @@ TEST_F(CliTest, ApplyOfAFileWithoutKeysPointsToACheckThatRunsInTheConsole) {
   }
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+}
+
+// Everything the program prints is UTF-8, as the console is set to take it,
+// whatever the system's ANSI code page: a game whose folder and name are
+// outside ASCII shows alike in the table, in JSON, in an export's title and in
+// messages.
+TEST_F(CliTest, NamesOutsideAsciiArePrintedInUtf8Everywhere) {
+  ASSERT_TRUE(QDir(game.path()).mkdir("Spiele Jörg"));
+  const QString exe = Path("Spiele Jörg/Jörg.exe");
+  ASSERT_TRUE(WriteFile(exe, original));
+  const QString settings = WriteSettings("T\r\nAllowMerchants;land;3\r\n");
+
+  Result r = Run({"show", "-g", exe});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.startsWith(("Game executable: " + exe + " (28-byte layout)\n").toUtf8()))
+      << r.out.toStdString();
+  r = Run({"show", "--format", "json", "-g", exe});
+  EXPECT_EQ(QJsonDocument::fromJson(r.out).object()["game"].toString(), exe);
+  r = Run({"export", "-g", exe});
+  EXPECT_TRUE(r.out.startsWith(
+      QString("Research requirements of Jörg.exe, exported by orvandel-cli\r\n").toUtf8()))
+      << r.out.toStdString();
+  ASSERT_EQ(Run({"export", "-g", exe, "-o", "exported.ksr"}).status, 0);
+  EXPECT_EQ(ReadFile(Path("exported.ksr")), r.out);
+
+  r = Run({"apply", "-g", exe, settings});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, QString("Original Jörg.exe is copied to Jörg.backup.exe\n"
+                           "AllowMerchants: trade 7 -> land 3\n"
+                           "1 effect changed in " +
+                           exe + "\n")
+                       .toUtf8());
+  const QString missing = Path("Spiele Jörg/missing.ksr");
+  r = Run({"apply", "-g", exe, missing});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(r.err.startsWith(("orvandel-cli: cannot read " + missing + ":").toUtf8()))
+      << r.err.toStdString();
 }
 
 }  // namespace

@@ -168,12 +168,8 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
     const FolderLock lock(dir.path());
     return CopyFileWithoutReplacing(Path("EU2.exe"), Path(to), lock, fault);
   };
-  // The folder's files but the lock file some systems lock it by.
-  const auto files = [this] {
-    QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    entries.removeOne(kFolderLockFile);
-    return entries;
-  };
+  // The folder's files, hidden ones too: the lock leaves none.
+  const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
   EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kBackupCopy));
   EXPECT_EQ(files(), QStringList{"EU2.exe"});
   EXPECT_TRUE(copy("EU2.backup.exe"));

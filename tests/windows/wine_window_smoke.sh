@@ -3,13 +3,16 @@
 # silent run (-s) on a generated game with a backup and a default.ksr comes
 # up, closes by itself and writes the bytes the Linux program writes in the
 # same run; a first silent run shows the backup notice, which is answered with
-# a key, and leaves the untouched original as the backup.
+# a key, and leaves the untouched original as the backup. The same in a game
+# folder deeper than 260 characters and, where FUSE allows it, on a FAT file
+# system, where a second silent run keeps the backup. No run leaves a lock file.
 # Usage: wine_window_smoke.sh ORVANDEL_EXE LINUX_ORVANDEL MAKE_SAMPLE_GAME
 set -uo pipefail
 
 exe=$(realpath "$1")
 linux_window=$(realpath "$2")
 make_game=$(realpath "$3")
+here=$(dirname "$(realpath "$0")")
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -19,6 +22,7 @@ cleanup() {
   wineserver -k 2>/dev/null
   [ -n "$manager" ] && kill "$manager" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  mountpoint -q "$work/fat" 2>/dev/null && fusermount -u "$work/fat"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,30 +75,75 @@ check "the silent run closes by itself with status 0" [ "$status" -eq 0 ]
 check "the game changed" bash -c "! cmp -s '$work/w/EU2.exe' '$work/original.exe'"
 check "the bytes the Linux window writes" cmp -s "$work/w/EU2.exe" "$work/l/EU2.exe"
 check "the backup untouched" cmp -s "$work/w/EU2.backup.exe" "$work/original.exe"
-# A first silent run: the notice is shown before the copy is made, and the
-# run goes on once a key answers it.
-mkdir -p "$work/first"
-cp "$work/original.exe" "$work/first/EU2.exe"
-cp "$work/w/default.ksr" "$exe" "$work/first/"
-(cd "$work/first" && timeout 120 wine ./orvandel.exe -s >/dev/null 2>&1) &
-first=$!
+no_lock_file() { [ ! -e "$1/orvandel.lock" ]; }
+check "the silent run leaves no lock file" no_lock_file "$work/w"
+
+# The program declares that it takes long paths.
+x86_64-w64-mingw32-gcc-posix -municode -o "$work/print_manifest.exe" "$here/print_manifest.c"
+wine "$work/print_manifest.exe" "Z:${exe//\//\\}" >"$work/manifest" 2>/dev/null
+check "the manifest declares the program long-path aware" \
+  grep -q '<longPathAware[^>]*>true</longPathAware>' "$work/manifest"
+
+# A first silent run in folder $1 (the program beside the game): the notice is
+# shown before the copy is made, and the run goes on once a key answers it.
+# Says what it checks with the words $2.
 notice() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | head -n 1; }
 notice_shown() { [ -n "$(notice)" ]; }
-wait_for 60 notice_shown
-box=$(notice)
-check "the backup notice comes up" [ -n "$box" ]
-check "no backup while the notice is open" [ ! -e "$work/first/EU2.backup.exe" ]
-if [ -n "$box" ]; then
-  xdotool windowactivate --sync "$box" >/dev/null 2>&1
-  xdotool key --clearmodifiers Return
+first_silent_run() {
+  local folder=$1 where=$2 first box status
+  cp "$work/original.exe" "$folder/EU2.exe"
+  cp "$work/w/default.ksr" "$exe" "$folder/"
+  (cd "$work" && timeout 120 wine "Z:${folder//\//\\}\\orvandel.exe" -s >/dev/null 2>&1) &
+  first=$!
+  wait_for 60 notice_shown
+  box=$(notice)
+  check "$where: the backup notice comes up" [ -n "$box" ]
+  check "$where: no backup while the notice is open" [ ! -e "$folder/EU2.backup.exe" ]
+  if [ -n "$box" ]; then
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1
+    xdotool key --clearmodifiers Return
+  fi
+  wait "$first"
+  status=$?
+  check "$where: the first silent run closes by itself with status 0" [ "$status" -eq 0 ]
+  check "$where: the first run writes the bytes the Linux window writes" \
+    cmp -s "$folder/EU2.exe" "$work/l/EU2.exe"
+  check "$where: the first run's backup is the untouched original" \
+    cmp -s "$folder/EU2.backup.exe" "$work/original.exe"
+  check "$where: the first run leaves no lock file" no_lock_file "$folder"
+}
+
+mkdir -p "$work/first"
+first_silent_run "$work/first" "a new game"
+
+# A game folder whose full path is past the 260 characters of plain Windows
+# calls.
+deep=$work/deep
+for i in 1 2 3 4 5 6; do deep=$deep/Spielordner-mit-einem-recht-langen-Namen-Nummer-$i; done
+mkdir -p "$deep"
+first_silent_run "$deep" "a deep folder"
+
+# A game on a FAT file system, which has no hard links; a second silent run
+# keeps the backup.
+if [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] && command -v fusefat >/dev/null &&
+  command -v mkfs.vfat >/dev/null; then
+  mkdir -p "$work/fat"
+  truncate -s 160M "$work/fat.img"
+  mkfs.vfat "$work/fat.img" >/dev/null
+  fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null 2>&1
+  first_silent_run "$work/fat" "FAT"
+  cp "$work/original.exe" "$work/fat/EU2.exe"
+  (cd "$work" && timeout 120 wine "Z:${work//\//\\}\\fat\\orvandel.exe" -s >/dev/null 2>&1)
+  status=$?
+  check "FAT: a second silent run closes by itself with status 0" [ "$status" -eq 0 ]
+  check "FAT: a second silent run writes the bytes the Linux window writes" \
+    cmp -s "$work/fat/EU2.exe" "$work/l/EU2.exe"
+  check "FAT: a second silent run keeps the backup" \
+    cmp -s "$work/fat/EU2.backup.exe" "$work/original.exe"
+  fusermount -u "$work/fat"
+else
+  echo "wine-window-smoke: FAT skipped: it needs root, /dev/fuse, fusefat and mkfs.vfat (dosfstools)"
 fi
-wait "$first"
-status=$?
-check "the first silent run closes by itself with status 0" [ "$status" -eq 0 ]
-check "the first run writes the bytes the Linux window writes" \
-  cmp -s "$work/first/EU2.exe" "$work/l/EU2.exe"
-check "the first run's backup is the untouched original" \
-  cmp -s "$work/first/EU2.backup.exe" "$work/original.exe"
 
 echo "wine-window-smoke: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -31,7 +31,6 @@ class PathReporter : public Reporter {
 // the first search, each next one at most the largest gap after it.
 constexpr qint64 kScannedBytes =
     kFirstSearchEnd + qint64{kEffectCount - 1} * kNextSiteMaxGap + kSiteLength;
-static_assert(kReadChunkSize >= kScannedBytes, "the first chunk must hold every check site");
 
 // The size check against the whole file's size, the scan on state.Image.
 bool CheckSizeAndScan(EditState& state, qint64 fileSize, Reporter& reporter) {
@@ -126,11 +125,10 @@ std::optional<GameOnDisk> ScanGameOnDisk(const QString& path, Reporter& reporter
     reporter.Fail({Failure::Kind::kNoMemory, FullPath(path), "Cannot allocate memory", game.size});
     return std::nullopt;
   }
-  const std::optional<QByteArrayView> first =
-      game.rest->Next(std::min(kReadChunkSize, game.size), reporter);
+  std::optional<QByteArray> first = game.rest->Take(std::min(kScannedBytes, game.size), reporter);
   if (!first) return std::nullopt;
   game.state.ExeDir = QFileInfo(FullPath(path)).absolutePath();
-  game.state.Image = first->toByteArray();
+  game.state.Image = std::move(*first);
   game.state.ImageSize = static_cast<std::int32_t>(game.state.Image.size());
   PathReporter named(FullPath(path), reporter);
   if (!CheckSizeAndScan(game.state, game.size, named)) return std::nullopt;

@@ -82,7 +82,7 @@ struct BackupView {
   // the read failure.
   std::optional<Failure> problem;
   // A backup that is a copy: the backup decoded at the game's sites, its
-  // Image only as far as the last site (see DecodeSiteBytes).
+  // bytes there as SiteBytesAsRead, its Image empty (see DecodeSiteBytes).
   std::optional<EditState> original;
 };
 BackupView ExamineBackup(const EditState& game, const GameFiles& files);

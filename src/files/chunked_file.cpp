@@ -32,13 +32,11 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
   return chunked;
 }
 
-std::optional<QByteArrayView> ChunkedFile::Next(qint64 count, Reporter& reporter) {
-  if (buffer_.size() < count) buffer_.resize(count);
+std::optional<qint64> ChunkedFile::Read(char* to, qint64 count, Reporter& reporter) {
   qint64 got = 0;
   // A read may give fewer bytes than asked before the end; only 0 is the end.
   while (got < count) {
-    const qint64 now =
-        fault_ == FileFault::kReadError ? -1 : file_.read(buffer_.data() + got, count - got);
+    const qint64 now = fault_ == FileFault::kReadError ? -1 : file_.read(to + got, count - got);
     if (now < 0) {
       reporter.Fail({Failure::Kind::kCannotRead, full_, file_.errorString()});
       return std::nullopt;
@@ -53,7 +51,23 @@ std::optional<QByteArrayView> ChunkedFile::Next(qint64 count, Reporter& reporter
          QString("%1 of %2 bytes read; the file changed meanwhile").arg(position_).arg(size_)});
     return std::nullopt;
   }
-  return QByteArrayView(buffer_.constData(), got);
+  return got;
+}
+
+std::optional<QByteArrayView> ChunkedFile::Next(qint64 count, Reporter& reporter) {
+  // Exactly as large as asked: a buffer that grows would take fresh memory.
+  if (buffer_.size() < count) buffer_ = QByteArray(count, Qt::Uninitialized);
+  const std::optional<qint64> got = Read(buffer_.data(), count, reporter);
+  if (!got) return std::nullopt;
+  return QByteArrayView(buffer_.constData(), *got);
+}
+
+std::optional<QByteArray> ChunkedFile::Take(qint64 count, Reporter& reporter) {
+  QByteArray bytes(count, Qt::Uninitialized);
+  const std::optional<qint64> got = Read(bytes.data(), count, reporter);
+  if (!got) return std::nullopt;
+  bytes.truncate(*got);
+  return bytes;
 }
 
 }  // namespace orvandel

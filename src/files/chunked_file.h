@@ -12,9 +12,11 @@
 
 namespace orvandel {
 
-// The bytes a chunked read takes at a time: small beside a game executable,
-// large enough that the system calls cost next to nothing.
-inline constexpr qint64 kReadChunkSize = qint64{1} << 20;
+// The bytes a chunked read takes at a time: so few that the buffer comes
+// from memory the process already has (a fresh page costs the system more
+// than reading it), enough that the system calls cost little beside the
+// copying.
+inline constexpr qint64 kReadChunkSize = qint64{64} << 10;
 
 // A file read once from its start, chunk after chunk, into one buffer that
 // every chunk reuses: for a file that is only compared or checked, so that it
@@ -38,6 +40,9 @@ class ChunkedFile {
   // nothing.
   std::optional<QByteArrayView> Next(qint64 count, Reporter& reporter);
 
+  // As Next, into an array of their own that the caller keeps.
+  std::optional<QByteArray> Take(qint64 count, Reporter& reporter);
+
  private:
   // Lets Open alone make one.
   struct Key {
@@ -48,6 +53,9 @@ class ChunkedFile {
   ChunkedFile(Key, QString full, FileFault fault);
 
  private:
+  // Reads the next `count` bytes to `to`: how many, or nothing after a report.
+  std::optional<qint64> Read(char* to, qint64 count, Reporter& reporter);
+
   const QString full_;
   const FileFault fault_;
   QFile file_;

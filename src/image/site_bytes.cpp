@@ -83,26 +83,10 @@ std::optional<SiteOverlap> OverwrittenSite(const EditState& sites, QByteArrayVie
 }
 
 EditState DecodeSiteBytes(const EditState& state, QByteArrayView siteBytes) {
-  std::int32_t end = 0;
-  for (const EffectSetting& effect : state.Effects) {
-    end = std::max(end, effect.SitePos + kSiteLength);
-  }
   EditState decoded;
-  // A copy of the first bytes only: the window's image would be copied whole.
-  decoded.Image = state.Image.first(std::min<qsizetype>(end, state.Image.size()));
-  decoded.ImageSize = static_cast<std::int32_t>(decoded.Image.size());
-  qsizetype i = 0;
-  for (int k = 0; k < kEffectCount; ++k) {
-    decoded.Effects[k].SitePos = state.Effects[k].SitePos;
-    for (const int offset : kWrittenOffsets) {
-      const qsizetype p = state.Effects[k].SitePos + offset;
-      if (p >= 0 && p < decoded.Image.size() && i < siteBytes.size()) {
-        decoded.Image[p] = siteBytes[i];
-      }
-      ++i;
-    }
-  }
-  DecodeSites(decoded);
+  for (int k = 0; k < kEffectCount; ++k) decoded.Effects[k].SitePos = state.Effects[k].SitePos;
+  decoded.SiteBytesAsRead = siteBytes.toByteArray();
+  DecodeWrittenBytes(decoded, siteBytes);
   return decoded;
 }
 

@@ -49,11 +49,11 @@ class SiteComparison {
 // encoder writes at state's sites; -1 when the sizes differ.
 qint64 DifferencesOutsideSites(const EditState& state, QByteArrayView other);
 
-// A copy of state's game (its backup, say), of which only the bytes the
-// encoder writes are known, as SiteBytes gives them, decoded at state's
-// sites: fields, levels and, where its offset bytes tell, the layout. Outside
-// those bytes a copy holds what state's image holds, so its Image is state's
-// image with them put in, up to the end of the last site only.
+// A copy of state's game (its backup, say), known by the bytes the encoder
+// writes, as SiteBytes gives them, decoded at state's sites: fields, levels
+// and, where its offset bytes tell, the layout. Those bytes are its
+// SiteBytesAsRead; its Image stays empty, since outside them a copy holds
+// what state's image holds.
 EditState DecodeSiteBytes(const EditState& state, QByteArrayView siteBytes);
 
 // A check site that an image no longer holds where the scan found it, because

@@ -27,18 +27,20 @@ using testing::SitePosition;
 using testing::WriteFile;
 
 constexpr qint64 kChunk = kReadChunkSize;
+// The bytes show keeps of a game: up to the level byte of a last site at
+// 500,000 + 25 * 100.
+constexpr qint64 kScanned = 502'513;
 
 QByteArray Flipped(QByteArray bytes, const std::vector<qint64>& positions) {
   for (const qint64 p : positions) bytes[p] = static_cast<char>(bytes[p] ^ 0x55);
   return bytes;
 }
 
-// A game of a little over three chunks, its last site as far on as a scan
-// looks, and a backup that is a copy of it.
+// A game of a little over 16 chunks, its last site as far on as a scan looks.
 class ImageComparisonTest : public ::testing::Test {
  protected:
   ImageComparisonTest() {
-    plan = testing::RealisticPlan(false, static_cast<std::int32_t>(3 * kChunk + 5));
+    plan = testing::RealisticPlan(false, static_cast<std::int32_t>(16 * kChunk + 5));
     plan.firstSite = 500'000;
     plan.gaps.fill(100);
     game = BuildImage(plan);
@@ -64,7 +66,7 @@ TEST_F(ImageComparisonTest, ShowScansFromTheFirstBytesWhatAWholeReadScans) {
   std::optional<GameOnDisk> onDisk = ScanGameOnDisk(Path("EU2.exe"), recorder);
   ASSERT_TRUE(onDisk);
   EXPECT_EQ(onDisk->size, game.size());
-  EXPECT_EQ(onDisk->state.Image.size(), kChunk);
+  EXPECT_EQ(onDisk->state.Image.size(), kScanned);
   EXPECT_EQ(onDisk->state.Effects, whole.Effects);
   EXPECT_EQ(onDisk->state.Effects[25].SitePos, 502'500);
   EXPECT_EQ(onDisk->state.SiteBytesAsRead, whole.SiteBytesAsRead);
@@ -99,18 +101,18 @@ TEST_F(ImageComparisonTest, ABackupIsJudgedAcrossChunkEndsAsAWhole) {
     QString reason;  // empty: a copy
   } cases[] = {
       {"a copy", {}, {}},
-      {"site bytes only", {SitePosition(plan, 0) + 3, SitePosition(plan, 25) + 12}, {}},
+      {"site bytes only, one of them the last byte show keeps",
+       {SitePosition(plan, 0) + 3, SitePosition(plan, 25) + 12},
+       {}},
       {"at chunk ends",
-       {kChunk - 1, kChunk, 2 * kChunk - 1, 2 * kChunk, 3 * kChunk, 3 * kChunk + 4},
-       "6 bytes differ outside the check sites"},
-      {"the first and last byte", {0, 3 * kChunk + 4}, "2 bytes differ outside the check sites"},
+       {kChunk - 1, kChunk, kScanned - 2, kScanned, 8 * kChunk - 1, 8 * kChunk, 16 * kChunk + 4},
+       "7 bytes differ outside the check sites"},
+      {"the first and last byte", {0, 16 * kChunk + 4}, "2 bytes differ outside the check sites"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QByteArray backup = Flipped(game, c.changed);
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backup));
-    std::optional<EditState> scanned = OpenGameImage(Path("EU2.backup.exe"), recorder);
-    ASSERT_TRUE(scanned);
 
     const BackupView inMemory = ExamineBackup(state, Files());
     std::optional<GameOnDisk> onDisk = ScanGameOnDisk(Path("EU2.exe"), recorder);
@@ -119,9 +121,11 @@ TEST_F(ImageComparisonTest, ABackupIsJudgedAcrossChunkEndsAsAWhole) {
     ASSERT_TRUE(fromDisk);
     for (const BackupView* view : {&inMemory, &*fromDisk}) {
       if (c.reason.isEmpty()) {
+        const std::optional<EditState> scanned = OpenGameImage(Path("EU2.backup.exe"), recorder);
+        ASSERT_TRUE(scanned);
         EXPECT_FALSE(view->problem);
         ASSERT_TRUE(view->original);
-        EXPECT_EQ(SiteBytes(state, view->original->Image), SiteBytes(state, backup));
+        EXPECT_EQ(view->original->SiteBytesAsRead, SiteBytes(state, backup));
         EXPECT_EQ(view->original->Effects, scanned->Effects);
         EXPECT_EQ(view->original->Layout24, scanned->Layout24);
       } else {
@@ -185,7 +189,7 @@ TEST_F(ImageComparisonTest, AGameCutShortWhileShownFailsAsItsOwnRead) {
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), game));
   std::optional<GameOnDisk> onDisk = ScanGameOnDisk(Path("EU2.exe"), recorder);
   ASSERT_TRUE(onDisk);
-  ASSERT_TRUE(QFile::resize(Path("EU2.exe"), 2 * kChunk));
+  ASSERT_TRUE(QFile::resize(Path("EU2.exe"), 600'000));
   EXPECT_FALSE(ExamineBackup(*onDisk, Files(), recorder));
   EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot read whole content of file: \"" +
                                            testing::ShownPath(Path("EU2.exe")) + "\" !"});

@@ -23,6 +23,7 @@ std::optional<QByteArray> Allocate(qint64 size, FileFault fault) {
   try {
     QByteArray buffer(size, Qt::Uninitialized);
     if (buffer.size() != size) return std::nullopt;
+    platform::PrepareBufferForRead(buffer.data(), size);
     return buffer;
   } catch (const std::bad_alloc&) {
     return std::nullopt;

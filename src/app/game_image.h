@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
+#include "files/chunked_file.h"
 #include "files/file_fault.h"
 #include "files/folder_lock.h"
 
@@ -18,6 +21,39 @@ bool CheckAndScan(EditState& state, Reporter& reporter);
 
 // Reads a game executable whole and scans it. A failure names the file.
 std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter);
+
+// A game executable read only as far as its check sites, for what only shows
+// it: state.Image holds the file's first bytes, which hold every site a scan
+// can find; the rest is read on only where it is compared with the backup.
+struct GameOnDisk {
+  EditState state;
+  qint64 size = 0;  // the whole file's
+  // The file, read as far as the end of state.Image.
+  std::unique_ptr<ChunkedFile> rest;
+};
+
+// Scans a game executable from its first bytes, with the checks and failure
+// reports of OpenGameImage.
+std::optional<GameOnDisk> ScanGameOnDisk(const QString& path, Reporter& reporter);
+
+// How a file compares with a scanned game's image.
+struct ImageComparison {
+  bool sameSize = false;
+  // Where of the same size: bytes that differ outside the bytes an apply
+  // writes, and the file's own bytes there, as SiteBytes gives them.
+  qint64 differences = 0;
+  QByteArray siteBytes;
+};
+
+// Compares the file at `path` with the game's image in memory, reading the file
+// chunk by chunk, never whole. Nothing after one report of a failure to read
+// the file, as ReadWholeFile reports it.
+std::optional<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
+                                                Reporter& reporter,
+                                                FileFault fault = FileFault::kNone);
+
+// True when the file holds every byte of the game's image as it was read.
+bool HoldsImageAsRead(const EditState& game, const ImageComparison& file);
 
 // "Original EU2.exe is copied to EU2.backup.exe", with the game's own names.
 QString BackupNoticeText(const GameFiles& files);
@@ -33,9 +69,9 @@ enum class BackupNotice { kShownBefore, kOnceMade };
 bool MakeBackupOnce(const GameFiles& files, const FolderLock& folderLock, Reporter& reporter,
                     BackupNotice notice, FileFault fault = FileFault::kNone);
 
-// Why another image is no copy of a scanned game (a different size, bytes
-// that differ outside the bytes an apply writes), or nothing when it is one.
-std::optional<QString> WhyNoCopy(const EditState& game, QByteArrayView other);
+// Why a file is no copy of a scanned game (a different size, bytes that
+// differ outside the bytes an apply writes), or nothing when it is one.
+std::optional<QString> WhyNoCopy(const ImageComparison& comparison);
 
 // What the backup beside a scanned game is. A copy of this game has the same
 // size and differs from it at no byte outside the bytes an apply writes.
@@ -45,10 +81,16 @@ struct BackupView {
   // A backup that is no copy: why (kBackupNoCopy); one that cannot be read:
   // the read failure.
   std::optional<Failure> problem;
-  // A backup that is a copy: the backup decoded at the game's sites.
+  // A backup that is a copy: the backup decoded at the game's sites, its
+  // bytes there as SiteBytesAsRead, its Image empty (see DecodeSiteBytes).
   std::optional<EditState> original;
 };
 BackupView ExamineBackup(const EditState& game, const GameFiles& files);
+
+// The same for a game on disk, whose rest it reads in step with the backup.
+// A failure to read the game is shown and gives nothing.
+std::optional<BackupView> ExamineBackup(GameOnDisk& game, const GameFiles& files,
+                                        Reporter& reporter);
 
 // An image whose sites all test land tells no layout; a backup that is a copy
 // of it may, and then its layout is the game's.

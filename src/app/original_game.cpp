@@ -62,7 +62,7 @@ std::optional<OriginalGame> FindOriginalGame(const EditState& state) {
   if (!backup.original) return std::nullopt;
   OriginalGame original;
   original.effects = backup.original->Effects;
-  original.differsFromGame = SiteBytes(state, backup.original->Image) != state.SiteBytesAsRead;
+  original.differsFromGame = backup.original->SiteBytesAsRead != state.SiteBytesAsRead;
   return original;
 }
 

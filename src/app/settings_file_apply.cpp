@@ -99,12 +99,13 @@ RestoreResult RestoreGame(const GameFiles& files, Reporter& reporter) {
   if (!backup) return RestoreResult::kCannotUse;
   const QByteArrayView original(backup->Image.constData(), backup->ImageSize);
   if (IsExistingFile(files.exe)) {
-    const std::optional<QByteArray> current = ReadWholeFile(files.exe, reporter);
+    // Only compared, so read chunk by chunk, never whole.
+    const std::optional<ImageComparison> current = CompareWithImage(*backup, files.exe, reporter);
     if (!current) return RestoreResult::kCannotUse;
-    if (QByteArrayView(*current) == original) return RestoreResult::kAlreadyEqual;
+    if (HoldsImageAsRead(*backup, *current)) return RestoreResult::kAlreadyEqual;
     // After a game update the backup is an older game: putting it back would
     // lose the new one.
-    if (const std::optional<QString> why = WhyNoCopy(*backup, *current)) {
+    if (const std::optional<QString> why = WhyNoCopy(*current)) {
       reporter.Fail(
           {Failure::Kind::kRestoreNoCopy, FullPath(files.backup), *why, 0, FullPath(files.exe)});
       return RestoreResult::kCannotUse;

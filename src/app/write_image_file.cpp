@@ -10,13 +10,6 @@
 namespace orvandel {
 namespace {
 
-// Anything done to the file since start-up (another program's apply, a game
-// update) would be undone by writing the whole image read then.
-bool StillAsRead(const EditState& state, const QByteArray& onDisk) {
-  return DifferencesOutsideSites(state, onDisk) == 0 &&
-         SiteBytes(state, onDisk) == state.SiteBytesAsRead;
-}
-
 QString Key(int effect) {
   const std::string_view key = EffectCatalogue::Record(effect).settingsKey;
   return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
@@ -49,9 +42,13 @@ ImageWriteResult WriteImageFile(const GameFiles& files, const FolderLock& folder
   using Result = ImageWriteResult;
   const QString exe = FullPath(files.exe);
   if (write.readAtStartUp) {
+    // Anything done to the file since start-up (another program's apply, a
+    // game update) would be undone by writing the whole image read then.
+    // Compared chunk by chunk: the file is read only to be checked.
     FailureCatcher reread;
-    const std::optional<QByteArray> onDisk = ReadWholeFile(exe, reread);
-    if (onDisk ? !StillAsRead(*write.readAtStartUp, *onDisk)
+    const std::optional<ImageComparison> onDisk =
+        CompareWithImage(*write.readAtStartUp, exe, reread);
+    if (onDisk ? !HoldsImageAsRead(*write.readAtStartUp, *onDisk)
                : reread.caught->kind == Failure::Kind::kMissing) {
       reporter.Fail({Failure::Kind::kChangedMeanwhile, exe, {}});
       return Result::kRefused;

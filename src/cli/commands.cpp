@@ -85,20 +85,22 @@ int RunShow(QCommandLineParser& parser) {
   }
   ConsoleReporter reporter;
   const GameFiles files = LocateGame(parser.value(kGame));
-  const std::optional<EditState> game = OpenGameImage(files.exe, reporter);
+  // Neither file is read whole: only shown, the game is scanned from its first
+  // bytes and compared with the backup chunk by chunk.
+  std::optional<GameOnDisk> game = ScanGameOnDisk(files.exe, reporter);
   if (!game) return kCannotUseInput;
   if (format == "ksr") {
-    Print(ExportText(*game, files));
+    Print(ExportText(game->state, files));
     return kDone;
   }
-  EditState shown = *game;
-  const BackupView backup = ExamineBackup(shown, files);
-  TakeLayoutFromBackup(shown, backup);
+  const std::optional<BackupView> backup = ExamineBackup(*game, files, reporter);
+  if (!backup) return kCannotUseInput;
+  TakeLayoutFromBackup(game->state, *backup);
   const GameView view{
-      ShownPath(files.exe), shown,
-      backup.status == BackupView::Status::kNone ? QString() : ShownPath(files.backup),
-      backup.original ? &*backup.original : nullptr,
-      backup.problem ? BackupProblem(*backup.problem) : QString()};
+      ShownPath(files.exe), game->state,
+      backup->status == BackupView::Status::kNone ? QString() : ShownPath(files.backup),
+      backup->original ? &*backup->original : nullptr,
+      backup->problem ? BackupProblem(*backup->problem) : QString()};
   Print(format == "json" ? FormatJson(view) : FormatTable(view));
   return kDone;
 }
@@ -124,9 +126,10 @@ int RunExport(QCommandLineParser& parser) {
   const QString output = parser.value(kOutput);
   const bool toStandardOutput = output.isEmpty() || output == "-";
   if (!toStandardOutput && !OutputSparesTheGame(output, files)) return kCannotUseInput;
-  const std::optional<EditState> game = OpenGameImage(files.exe, reporter);
+  // Only its settings are written out: the game is scanned from its first bytes.
+  const std::optional<GameOnDisk> game = ScanGameOnDisk(files.exe, reporter);
   if (!game) return kCannotUseInput;
-  const QByteArray text = ExportText(*game, files);
+  const QByteArray text = ExportText(game->state, files);
   if (toStandardOutput) {
     Print(text);
     return kDone;

@@ -25,11 +25,9 @@ QString LayoutText(const EditState& state) {
 // An effect differs from the backup when its site's bytes do, also where both
 // decode alike (an offset byte of the other layout, a changed add byte).
 bool Differs(const EditState& game, const EditState& backup, int k) {
-  const std::int32_t site = game.Effects[k].SitePos;
-  for (const int offset : kWrittenOffsets) {
-    if (game.Image[site + offset] != backup.Image[site + offset]) return true;
-  }
-  return false;
+  const qsizetype first = qsizetype{k} * qsizetype{kWrittenOffsets.size()};
+  const qsizetype count = kWrittenOffsets.size();
+  return game.SiteBytesAsRead.sliced(first, count) != backup.SiteBytesAsRead.sliced(first, count);
 }
 
 }  // namespace

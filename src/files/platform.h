@@ -17,6 +17,12 @@ void KeepOwnerAndMode(const QString& path, QFileDevice& replacement);
 // Gives a backup the original's permission bits and, where allowed, its group.
 void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup);
 
+// Readies a fresh buffer of `size` bytes that a read is about to fill: where
+// the system offers huge pages, the buffer takes them, so that it is supplied
+// in a few steps rather than one fault per small page, which costs more than
+// the copying. Advice only: the buffer works either way.
+void PrepareBufferForRead(char* data, qint64 size);
+
 // Flushes a file's data to the disk: the system's reason when it cannot.
 std::optional<QString> SyncToDisk(QFileDevice& file);
 

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 
 #include "files/console.h"
@@ -120,6 +122,18 @@ void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup) {
   [[maybe_unused]] const int ignored =
       ::fchown(backup.handle(), static_cast<uid_t>(-1), status.st_gid);
   ::fchmod(backup.handle(), status.st_mode & 0777);
+}
+
+void PrepareBufferForRead([[maybe_unused]] char* data, [[maybe_unused]] qint64 size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto address = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t start = (address + page - 1) / page * page;
+  const std::uintptr_t end = (address + static_cast<std::uintptr_t>(size)) / page * page;
+  if (page == 0 || end < start + kHugePage) return;
+  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
 }
 
 std::optional<QString> SyncToDisk(QFileDevice& file) {

@@ -134,6 +134,9 @@ void KeepOwnerAndMode(const QString&, QFileDevice&) {}
 
 void KeepGroupAndPermissions(QFileDevice&, QFileDevice&) {}
 
+// Large pages on Windows need a privilege that players' accounts lack.
+void PrepareBufferForRead(char*, qint64) {}
+
 std::optional<QString> SyncToDisk(QFileDevice& file) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
   if (handle == INVALID_HANDLE_VALUE) return SystemReason(ERROR_INVALID_HANDLE);

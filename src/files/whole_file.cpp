@@ -18,14 +18,12 @@
 namespace orvandel {
 namespace {
 
-// Sizes beyond this cannot be held by the 32-bit counts of the file layer.
-constexpr qint64 kMaxFileSize = std::numeric_limits<std::int32_t>::max() - 10;
-
 std::optional<QByteArray> Allocate(qint64 size, FileFault fault) {
-  if (fault == FileFault::kNoMemory || size > kMaxFileSize) return std::nullopt;
+  if (fault == FileFault::kNoMemory || size > kMaxWholeFileSize) return std::nullopt;
   try {
     QByteArray buffer(size, Qt::Uninitialized);
     if (buffer.size() != size) return std::nullopt;
+    platform::PrepareBufferForRead(buffer.data(), size);
     return buffer;
   } catch (const std::bad_alloc&) {
     return std::nullopt;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "core/reporter.h"
@@ -34,6 +36,9 @@ bool IsSameFile(const QString& a, const QString& b);
 // ignoring ASCII letter case, as JoinIgnoringCase matches them; the entries
 // themselves need not exist.
 bool IsSameEntryIgnoringCase(const QString& a, const QString& b);
+
+// The largest file ReadWholeFile takes: the file layer counts in 32 bits.
+inline constexpr qint64 kMaxWholeFileSize = std::numeric_limits<std::int32_t>::max() - 10;
 
 // Reads a file whole. On failure shows exactly one error message and returns
 // nothing. The returned array is followed by a zero byte, as QByteArray keeps.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace orvandel {
 namespace {
@@ -36,11 +37,26 @@ std::optional<bool> LayoutOfNonNavalByte(std::uint8_t b) {
   return std::nullopt;
 }
 
-void DecodeSite(EditState& state, int k, std::int32_t p) {
-  EffectSetting& effect = state.Effects[k];
-  effect.SitePos = p;
-  effect.Level = ByteAt(state, p + 12);
-  effect.Field = FieldFromOffset(state, ByteAt(state, p + 3));
+// Decodes every effect from its offset and level bytes, as `bytesOf` gives
+// them for effect k (nothing for a site outside the image), and sets the
+// layout: see DecodeSites.
+template <typename BytesOf>
+void DecodeEach(EditState& state, const BytesOf& bytesOf) {
+  std::optional<bool> layoutFromOtherBytes;
+  bool sawNavalByte = false;
+  for (int k = 0; k < kEffectCount; ++k) {
+    const std::optional<std::pair<std::uint8_t, std::uint8_t>> bytes = bytesOf(k);
+    if (!bytes) continue;
+    const auto [offsetByte, level] = *bytes;
+    sawNavalByte = sawNavalByte || offsetByte == 0x24 || offsetByte == 0x28;
+    if (const auto layout = LayoutOfNonNavalByte(offsetByte)) layoutFromOtherBytes = layout;
+    state.Effects[k].Level = level;
+    state.Effects[k].Field = FieldFromOffset(state, offsetByte);
+  }
+  // Naval bytes decide; without one, the infra and trade bytes tell the layout
+  // just as well. A game whose sites all test land tells nothing.
+  if (!sawNavalByte && layoutFromOtherBytes) state.Layout24 = *layoutFromOtherBytes;
+  state.LayoutKnown = sawNavalByte || layoutFromOtherBytes.has_value();
 }
 
 }  // namespace
@@ -96,20 +112,20 @@ bool ScanCheckSites(EditState& state, Reporter& reporter) {
 }
 
 void DecodeSites(EditState& state) {
-  std::optional<bool> layoutFromOtherBytes;
-  bool sawNavalByte = false;
-  for (int k = 0; k < kEffectCount; ++k) {
-    const std::int32_t position = state.Effects[k].SitePos;
-    if (!IsWithinImage(state, position)) continue;
-    const std::uint8_t offsetByte = ByteAt(state, position + 3);
-    sawNavalByte = sawNavalByte || offsetByte == 0x24 || offsetByte == 0x28;
-    if (const auto layout = LayoutOfNonNavalByte(offsetByte)) layoutFromOtherBytes = layout;
-    DecodeSite(state, k, position);
-  }
-  // Naval bytes decide; without one, the infra and trade bytes tell the layout
-  // just as well. A game whose sites all test land tells nothing.
-  if (!sawNavalByte && layoutFromOtherBytes) state.Layout24 = *layoutFromOtherBytes;
-  state.LayoutKnown = sawNavalByte || layoutFromOtherBytes.has_value();
+  DecodeEach(state, [&state](int k) -> std::optional<std::pair<std::uint8_t, std::uint8_t>> {
+    const std::int32_t p = state.Effects[k].SitePos;
+    if (!IsWithinImage(state, p)) return std::nullopt;
+    return std::pair{ByteAt(state, p + 3), ByteAt(state, p + 12)};
+  });
+}
+
+void DecodeWrittenBytes(EditState& state, QByteArrayView siteBytes) {
+  DecodeEach(state, [siteBytes](int k) -> std::optional<std::pair<std::uint8_t, std::uint8_t>> {
+    const qsizetype first = qsizetype{k} * 3;
+    if (first + 2 >= siteBytes.size()) return std::nullopt;
+    return std::pair{static_cast<std::uint8_t>(siteBytes[first]),
+                     static_cast<std::uint8_t>(siteBytes[first + 2])};
+  });
 }
 
 std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporter) {

@@ -38,6 +38,10 @@ bool ScanCheckSites(EditState& state, Reporter& reporter);
 // trade bytes; LayoutKnown is false when no site tells.
 void DecodeSites(EditState& state);
 
+// The same from the bytes the encoder writes, three per effect in effect
+// order (offset, add and level byte, as SiteBytes gives them), not from Image.
+void DecodeWrittenBytes(EditState& state, QByteArrayView siteBytes);
+
 // Position of the site 10 to 100 bytes after prev, or 0 after one message.
 std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporter);
 

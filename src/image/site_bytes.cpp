@@ -9,21 +9,10 @@
 namespace orvandel {
 namespace {
 
-std::array<qsizetype, kEffectCount * kWrittenOffsets.size()> WrittenPositions(
-    const EditState& state) {
-  std::array<qsizetype, kEffectCount * kWrittenOffsets.size()> positions{};
-  std::size_t i = 0;
-  for (const EffectSetting& effect : state.Effects) {
-    for (const int offset : kWrittenOffsets) positions[i++] = effect.SitePos + offset;
-  }
-  std::sort(positions.begin(), positions.end());
-  return positions;
-}
-
-qint64 DifferencesIn(const char* a, const char* b, qsizetype length) {
+qint64 DifferencesIn(const char* a, const char* b, qint64 length) {
   if (length <= 0 || std::memcmp(a, b, static_cast<std::size_t>(length)) == 0) return 0;
   qint64 count = 0;
-  for (qsizetype i = 0; i < length; ++i) count += a[i] != b[i] ? 1 : 0;
+  for (qint64 i = 0; i < length; ++i) count += a[i] != b[i] ? 1 : 0;
   return count;
 }
 
@@ -40,17 +29,42 @@ QByteArray SiteBytes(const EditState& state, QByteArrayView image) {
   return bytes;
 }
 
+SiteComparison::SiteComparison(const EditState& sites)
+    : otherSiteBytes_(static_cast<qsizetype>(kCount), '\0') {
+  int i = 0;
+  for (const EffectSetting& effect : sites.Effects) {
+    for (const int offset : kWrittenOffsets) {
+      written_[static_cast<std::size_t>(i)] = {qint64{effect.SitePos} + offset, i};
+      ++i;
+    }
+  }
+  std::sort(written_.begin(), written_.end());
+}
+
+void SiteComparison::Add(qint64 offset, QByteArrayView mine, QByteArrayView other) {
+  const qint64 end = offset + std::min(mine.size(), other.size());
+  const auto inChunk = [&](const std::pair<qint64, int>& w) { return w.first >= offset; };
+  qint64 from = offset;
+  for (auto w = std::find_if(written_.begin(), written_.end(), inChunk);
+       w != written_.end() && w->first < end; ++w) {
+    const qint64 at = w->first;
+    otherSiteBytes_[w->second] = other[at - offset];
+    // Only sites that no scan placed can share a written position.
+    if (at < from) continue;
+    differences_ +=
+        DifferencesIn(mine.data() + (from - offset), other.data() + (from - offset), at - from);
+    from = at + 1;
+  }
+  differences_ +=
+      DifferencesIn(mine.data() + (from - offset), other.data() + (from - offset), end - from);
+}
+
 qint64 DifferencesOutsideSites(const EditState& state, QByteArrayView other) {
   const QByteArrayView image(state.Image.constData(), state.ImageSize);
   if (other.size() != image.size()) return -1;
-  qint64 count = 0;
-  qsizetype from = 0;
-  for (const qsizetype written : WrittenPositions(state)) {
-    const qsizetype to = std::clamp(written, from, image.size());
-    count += DifferencesIn(image.data() + from, other.data() + from, to - from);
-    from = std::min(to + 1, image.size());
-  }
-  return count + DifferencesIn(image.data() + from, other.data() + from, image.size() - from);
+  SiteComparison comparison(state);
+  comparison.Add(0, image, other);
+  return comparison.Differences();
 }
 
 std::optional<SiteOverlap> OverwrittenSite(const EditState& sites, QByteArrayView image) {
@@ -68,12 +82,11 @@ std::optional<SiteOverlap> OverwrittenSite(const EditState& sites, QByteArrayVie
   return std::nullopt;
 }
 
-EditState DecodeAtSites(const EditState& state, const QByteArray& other) {
+EditState DecodeSiteBytes(const EditState& state, QByteArrayView siteBytes) {
   EditState decoded;
-  decoded.Image = other;
-  decoded.ImageSize = static_cast<std::int32_t>(other.size());
   for (int k = 0; k < kEffectCount; ++k) decoded.Effects[k].SitePos = state.Effects[k].SitePos;
-  DecodeSites(decoded);
+  decoded.SiteBytesAsRead = siteBytes.toByteArray();
+  DecodeWrittenBytes(decoded, siteBytes);
   return decoded;
 }
 

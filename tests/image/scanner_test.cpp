@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "image/site_bytes.h"
 #include "image_builder.h"
 #include "recorder.h"
@@ -194,7 +196,7 @@ TEST(SiteBytes, DifferencesAreCountedOutsideTheWrittenBytesOnly) {
   QByteArray patched = image;
   for (const int offset : {3, 6, 12}) patched[site + offset] = 0x24;
   EXPECT_EQ(DifferencesOutsideSites(game.state, patched), 0);
-  const EditState decoded = DecodeAtSites(game.state, patched);
+  const EditState decoded = DecodeSiteBytes(game.state, SiteBytes(game.state, patched));
   EXPECT_EQ(decoded.Effects[5].Field, kNaval);
   EXPECT_EQ(decoded.Effects[5].Level, 0x24);
   EXPECT_TRUE(decoded.LayoutKnown && decoded.Layout24);
@@ -209,6 +211,51 @@ TEST(SiteBytes, DifferencesAreCountedOutsideTheWrittenBytesOnly) {
   EXPECT_EQ(DifferencesOutsideSites(game.state, other), 6);
   EXPECT_EQ(DifferencesOutsideSites(game.state, image.left(image.size() - 1)), -1);
   EXPECT_EQ(DifferencesOutsideSites(game.state, image + 'x'), -1);
+}
+
+// A file compared chunk by chunk, as it is read, counts what a comparison of
+// the whole counts and keeps the same written bytes, wherever a chunk ends: at
+// a difference or beside it, at a written byte or beside it.
+TEST(SiteBytes, AComparisonInChunksCountsWhatAWholeOneCounts) {
+  ImagePlan plan;
+  const ScanResult game = Scan(plan);
+  ASSERT_TRUE(game.ok);
+  const QByteArray image = game.state.Image;
+  const qint64 site = SitePosition(plan, 5);
+  const qint64 last = image.size() - 1;
+  QByteArray other = image;
+  for (const int offset : {3, 6, 12}) other[site + offset] = 0x24;
+  for (const qint64 p : {qint64{0}, site + 2, site + 4, site + 13, last}) {
+    other[p] = static_cast<char>(~other[p]);
+  }
+  std::vector<qint64> aroundTheSite;
+  for (qint64 p = site - 1; p <= site + 14; ++p) aroundTheSite.push_back(p);
+  const struct {
+    const char* name;
+    std::vector<qint64> starts;  // where chunks after the first begin
+  } cases[] = {
+      {"one chunk", {}},
+      {"at differences", {site + 2, site + 4, site + 13, last}},
+      {"after differences", {1, site + 3, site + 5, site + 14}},
+      {"at written bytes", {site + 3, site + 6, site + 12}},
+      {"after written bytes", {site + 4, site + 7, site + 13}},
+      {"a byte each around the site", aroundTheSite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SiteComparison comparison(game.state);
+    qint64 from = 0;
+    std::vector<qint64> ends = c.starts;
+    ends.push_back(image.size());
+    for (const qint64 end : ends) {
+      comparison.Add(from, QByteArrayView(image).sliced(from, end - from),
+                     QByteArrayView(other).sliced(from, end - from));
+      from = end;
+    }
+    EXPECT_EQ(comparison.Differences(), 5);
+    EXPECT_EQ(comparison.OtherSiteBytes(), SiteBytes(game.state, other));
+  }
+  EXPECT_EQ(DifferencesOutsideSites(game.state, other), 5);
 }
 
 TEST(Scanner, NeverReadsBeyondTheImage) {

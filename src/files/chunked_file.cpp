@@ -1,0 +1,73 @@
+#include "files/chunked_file.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "files/whole_file.h"
+
+namespace orvandel {
+
+ChunkedFile::ChunkedFile(Key, QString full, FileFault fault)
+    : full_(std::move(full)), fault_(fault), file_(full_) {}
+
+std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& reporter,
+                                               FileFault fault) {
+  const QString full = FullPath(name);
+  auto fail = [&](Failure::Kind kind, const QString& reason) {
+    reporter.Fail({kind, full, reason});
+    return nullptr;
+  };
+  if (!IsExistingFile(full)) {
+    return fail(Failure::Kind::kMissing,
+                QFileInfo(full).isDir() ? "Is a directory" : "No such file or directory");
+  }
+  auto chunked = std::make_unique<ChunkedFile>(Key{}, full, fault);
+  QFile& file = chunked->file_;
+  // Unbuffered: each chunk goes straight from the system into the buffer.
+  if (fault == FileFault::kOpenRead || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    return fail(Failure::Kind::kCannotOpen, file.errorString());
+  }
+  chunked->size_ = fault == FileFault::kSizeUnknown ? -1 : file.size();
+  if (chunked->size_ < 0) return fail(Failure::Kind::kCannotRead, file.errorString());
+  return chunked;
+}
+
+std::optional<qint64> ChunkedFile::Read(char* to, qint64 count, Reporter& reporter) {
+  qint64 got = 0;
+  // A read may give fewer bytes than asked before the end; only 0 is the end.
+  while (got < count) {
+    const qint64 now = fault_ == FileFault::kReadError ? -1 : file_.read(to + got, count - got);
+    if (now < 0) {
+      reporter.Fail({Failure::Kind::kCannotRead, full_, file_.errorString()});
+      return std::nullopt;
+    }
+    if (now == 0) break;
+    got += now;
+  }
+  position_ += got;
+  if (got < count && position_ < size_) {
+    reporter.Fail(
+        {Failure::Kind::kShortRead, full_,
+         QString("%1 of %2 bytes read; the file changed meanwhile").arg(position_).arg(size_)});
+    return std::nullopt;
+  }
+  return got;
+}
+
+std::optional<QByteArrayView> ChunkedFile::Next(qint64 count, Reporter& reporter) {
+  // Exactly as large as asked: a buffer that grows would take fresh memory.
+  if (buffer_.size() < count) buffer_ = QByteArray(count, Qt::Uninitialized);
+  const std::optional<qint64> got = Read(buffer_.data(), count, reporter);
+  if (!got) return std::nullopt;
+  return QByteArrayView(buffer_.constData(), *got);
+}
+
+std::optional<QByteArray> ChunkedFile::Take(qint64 count, Reporter& reporter) {
+  QByteArray bytes(count, Qt::Uninitialized);
+  const std::optional<qint64> got = Read(bytes.data(), count, reporter);
+  if (!got) return std::nullopt;
+  bytes.truncate(*got);
+  return bytes;
+}
+
+}  // namespace orvandel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/reporter.h"
+#include "files/file_fault.h"
+
+namespace orvandel {
+
+// The bytes a chunked read takes at a time: so few that the buffer comes
+// from memory the process already has (a fresh page costs the system more
+// than reading it), enough that the system calls cost little beside the
+// copying.
+inline constexpr qint64 kReadChunkSize = qint64{64} << 10;
+
+// A file read once from its start, chunk after chunk, into one buffer that
+// every chunk reuses: for a file that is only compared or checked, so that it
+// never needs a buffer of its own size, whose every page the system would
+// first have to supply. (A read-only mapping would avoid even the copy, but a
+// program that truncates the file meanwhile would kill this one.)
+class ChunkedFile {
+ public:
+  // Opens `name` for reading. On failure shows exactly one error message, as
+  // ReadWholeFile does, and returns nothing.
+  static std::unique_ptr<ChunkedFile> Open(const QString& name, Reporter& reporter,
+                                           FileFault fault = FileFault::kNone);
+
+  // The file's size when it was opened.
+  qint64 Size() const { return size_; }
+
+  // The next `count` bytes, fewer only where the file ends; empty at its end.
+  // A file that grew meanwhile goes on past Size(). Valid until the next call.
+  // A read that fails, or a file that ends before Size() (it shrank
+  // meanwhile), shows one error message, as ReadWholeFile does, and gives
+  // nothing.
+  std::optional<QByteArrayView> Next(qint64 count, Reporter& reporter);
+
+  // As Next, into an array of their own that the caller keeps.
+  std::optional<QByteArray> Take(qint64 count, Reporter& reporter);
+
+ private:
+  // Lets Open alone make one.
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  ChunkedFile(Key, QString full, FileFault fault);
+
+ private:
+  // Reads the next `count` bytes to `to`: how many, or nothing after a report.
+  std::optional<qint64> Read(char* to, qint64 count, Reporter& reporter);
+
+  const QString full_;
+  const FileFault fault_;
+  QFile file_;
+  qint64 size_ = 0;
+  qint64 position_ = 0;
+  QByteArray buffer_;
+};
+
+}  // namespace orvandel

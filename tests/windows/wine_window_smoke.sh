@@ -6,6 +6,7 @@
 # a key, and leaves the untouched original as the backup. The same in a game
 # folder deeper than 260 characters and, where FUSE allows it, on a FAT file
 # system, where a second silent run keeps the backup. No run leaves a lock file.
+# The window's menu saves settings through its dialog and restores the game.
 # Usage: wine_window_smoke.sh ORVANDEL_EXE LINUX_ORVANDEL MAKE_SAMPLE_GAME
 set -uo pipefail
 
@@ -144,6 +145,52 @@ if [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] && command -v fusefat >/dev/null &&
 else
   echo "wine-window-smoke: FAT skipped: it needs root, /dev/fuse, fusefat and mkfs.vfat (dosfstools)"
 fi
+
+# The window's menu on a game changed since its backup: "Save settings…"
+# (Ctrl+S) through the save dialog, then "Restore the original game…", the
+# menu's last item here, from the keyboard, answered Yes.
+editor() { xdotool search --onlyvisible --name '^Orvandel v1.2$' 2>/dev/null | head -n 1; }
+other_window() {
+  local active
+  active=$(xdotool getactivewindow 2>/dev/null)
+  [ -n "$active" ] && [ "$active" != "$1" ]
+}
+menu_game=$work/menu
+mkdir -p "$menu_game"
+cp "$work/w/EU2.exe" "$menu_game/EU2.exe"
+cp "$work/original.exe" "$menu_game/EU2.backup.exe"
+cp "$exe" "$menu_game/orvandel.exe"
+(cd "$menu_game" && timeout 300 wine ./orvandel.exe >/dev/null 2>&1) &
+window_run=$!
+wait_for 60 bash -c "xdotool search --onlyvisible --name '^Orvandel v1.2\$' >/dev/null 2>&1"
+form=$(editor)
+check "menu: the editor comes up" [ -n "$form" ]
+if [ -n "$form" ]; then
+  xdotool windowactivate --sync "$form" >/dev/null 2>&1
+  xdotool key --clearmodifiers ctrl+s
+  wait_for 60 other_window "$form"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 saved
+  xdotool key --clearmodifiers Return
+  wait_for 60 test -s "$menu_game/saved.ksr"
+  check "menu: Save settings writes the file" test -s "$menu_game/saved.ksr"
+  check "menu: the saved file holds the window's settings" \
+    grep -q '^AllowMerchants;trade;2' "$menu_game/saved.ksr"
+  wait_for 60 bash -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $form ]"
+  xdotool key --clearmodifiers shift+F10
+  sleep 1
+  xdotool key --clearmodifiers Up Return
+  wait_for 60 other_window "$form"
+  xdotool key --clearmodifiers alt+y
+  wait_for 60 cmp -s "$menu_game/EU2.exe" "$work/original.exe"
+  check "menu: Restore puts the original game back" cmp -s "$menu_game/EU2.exe" "$work/original.exe"
+  wait_for 60 bash -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $form ]"
+  xdotool key --clearmodifiers alt+c
+fi
+wait "$window_run"
+check "menu: the window closes with status 0" [ "$?" -eq 0 ]
+check "menu: the backup untouched" cmp -s "$menu_game/EU2.backup.exe" "$work/original.exe"
+check "menu: no lock file left" no_lock_file "$menu_game"
 
 echo "wine-window-smoke: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

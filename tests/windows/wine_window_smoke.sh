@@ -57,6 +57,8 @@ for side in w l; do
     'AllowShipyard;naval;5' 'AllowGovernors;infra;6' >"$work/$side/default.ksr"
 done
 cp "$work/w/EU2.exe" "$work/original.exe"
+# The runs started from $work read their default.ksr there.
+cp "$work/w/default.ksr" "$work/"
 
 # The program lies beside the game, as a player copies it there. The silent
 # run ends by itself; a window left waiting fails the time limit.
@@ -133,6 +135,8 @@ if [ "$(id -u)" = 0 ] && [ -c /dev/fuse ] && command -v fusefat >/dev/null &&
   mkfs.vfat "$work/fat.img" >/dev/null
   fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null 2>&1
   first_silent_run "$work/fat" "FAT"
+  # fusefat cannot cut an existing file short: the copy goes to a new one.
+  rm -f "$work/fat/EU2.exe"
   cp "$work/original.exe" "$work/fat/EU2.exe"
   (cd "$work" && timeout 120 wine "Z:${work//\//\\}\\fat\\orvandel.exe" -s >/dev/null 2>&1)
   status=$?

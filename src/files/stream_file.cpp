@@ -1,10 +1,9 @@
 #include "files/stream_file.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <filesystem>
 #include <new>
-#include <system_error>
+
+#include "files/whole_file.h"
 
 namespace orvandel {
 namespace {
@@ -15,14 +14,7 @@ constexpr int kStandardInputDescriptor = 0;
 
 }  // namespace
 
-bool IsStreamName(const QString& name) {
-  if (name == kStandardInput) return true;
-  std::error_code error;
-  const std::filesystem::file_status status =
-      std::filesystem::status(QFileInfo(name).filesystemFilePath(), error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-         !std::filesystem::is_directory(status);
-}
+bool IsStreamName(const QString& name) { return name == kStandardInput || IsDeviceOrPipe(name); }
 
 std::optional<QByteArray> ReadStream(const QString& name, Reporter& reporter) {
   const bool standardInput = name == kStandardInput;

@@ -62,15 +62,6 @@ bool ReportUnwritten(const QFileDevice& file, const QString& full, qint64 writte
   return false;
 }
 
-// A device or a pipe: something a write reaches that is neither a regular
-// file nor a folder, after symbolic links.
-bool IsDeviceOrPipe(const QString& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(FileSystemPath(path), error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-         !std::filesystem::is_directory(status);
-}
-
 bool WriteDirectly(const QString& full, QByteArrayView bytes, Reporter& reporter) {
   QFile file(full);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -180,6 +171,13 @@ QString JoinIgnoringCase(const QString& dir, const QString& name) {
 }
 
 bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+bool IsDeviceOrPipe(const QString& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(FileSystemPath(path), error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
 
 QString WrittenPath(const QString& name) {
   // The depth at which QSaveFile, too, stops following links.

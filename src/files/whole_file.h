@@ -24,6 +24,10 @@ QString JoinIgnoringCase(const QString& dir, const QString& name);
 // True for an existing regular file (a folder does not count).
 bool IsExistingFile(const QString& path);
 
+// True for a device or a pipe: something that, links followed, exists and is
+// neither a regular file nor a folder (a shell's <(...), /dev/stdin on a pipe).
+bool IsDeviceOrPipe(const QString& path);
+
 // The path a write of `name` reaches: symbolic links followed, a dangling one
 // too, as a replacing write follows them.
 QString WrittenPath(const QString& name);

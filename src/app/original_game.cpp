@@ -6,8 +6,6 @@
 #include "app/game_image.h"
 #include "app/settings_file_apply.h"
 #include "core/game_names.h"
-#include "files/whole_file.h"
-#include "image/site_bytes.h"
 
 namespace orvandel {
 namespace {
@@ -87,17 +85,13 @@ bool RestoreOriginalGame(EditState& state, Reporter& reporter) {
     case RestoreResult::kCannotWrite:
       return false;
   }
-  std::optional<QByteArray> image = ReadWholeFile(files.exe, reporter);
-  if (!image) return false;
-  EditState restored;
-  restored.ExeDir = state.ExeDir;
-  restored.SettingsText = state.SettingsText;
-  restored.Started = true;
-  restored.ImageSize = static_cast<std::int32_t>(image->size());
-  restored.Image = std::move(*image);
-  if (!CheckAndScan(restored, reporter)) return false;
-  TakeLayoutFromBackup(restored, ExamineBackup(restored, files));
-  state = std::move(restored);
+  std::optional<EditState> restored = OpenGameImage(files.exe, reporter);
+  if (!restored) return false;
+  restored->ExeDir = state.ExeDir;
+  restored->SettingsText = state.SettingsText;
+  restored->Started = true;
+  TakeLayoutFromBackup(*restored, ExamineBackup(*restored, files));
+  state = std::move(*restored);
   return true;
 }
 

@@ -19,15 +19,8 @@ using testing::BuildImage;
 using testing::ImagePlan;
 using testing::ReadFile;
 using testing::Recorder;
+using testing::WithSite;
 using testing::WriteFile;
-
-// Site 3 decodes as the given field and level.
-ImagePlan WithSite3(ImagePlan plan, int field, std::uint8_t level) {
-  plan.sites[3].offset = testing::OffsetByte(field, false);
-  plan.sites[3].add.reset();
-  plan.sites[3].level = level;
-  return plan;
-}
 
 QByteArray OneByteChangedOutsideTheSites(QByteArray image) {
   image[100] = static_cast<char>(image[100] ^ 1);
@@ -47,9 +40,9 @@ class OriginalGameTest : public ::testing::Test {
     return "\"" + QDir::toNativeSeparators(Path(name)) + "\"";
   }
 
-  const ImagePlan originalPlan = WithSite3(testing::RealisticPlan(), kInfra, 7);
+  const ImagePlan originalPlan = WithSite(testing::RealisticPlan(), 3, kInfra, 7);
   const QByteArray original = BuildImage(originalPlan);
-  const QByteArray game = BuildImage(WithSite3(originalPlan, kNaval, 12));
+  const QByteArray game = BuildImage(WithSite(originalPlan, 3, kNaval, 12));
   QTemporaryDir dir;
   EditState state;
   Recorder recorder;
@@ -97,7 +90,7 @@ TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWri
   state.Effects[3].Level = 9;
   ASSERT_TRUE(ApplySettings(state, recorder));
   EXPECT_TRUE(recorder.messages.isEmpty());
-  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite3(originalPlan, kInfra, 9)));
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(originalPlan, 3, kInfra, 9)));
 }
 
 TEST_F(OriginalGameTest, ARestoreRefusedLeavesTheGameAndTheStateAsTheyWereAndSaysWhy) {

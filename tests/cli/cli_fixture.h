@@ -21,13 +21,6 @@ namespace orvandel::testing {
 
 inline constexpr int kArtillery = 0, kShipyards = 13, kMerchants = 21, kBrewery = 25;
 
-inline ImagePlan WithSite(ImagePlan plan, int k, int field, std::uint8_t level) {
-  plan.sites[k].offset = OffsetByte(field, false);
-  plan.sites[k].add.reset();
-  plan.sites[k].level = level;
-  return plan;
-}
-
 struct Result {
   int status = -1;
   QByteArray out;

@@ -13,12 +13,4 @@ inline constexpr int kShipyards = 13;     // ComboBox8, SpinEdit8
 inline constexpr int kMerchants = 21;     // first in window order; ComboBox4, SpinEdit4
 inline constexpr int kTradingPosts = 22;  // ComboBox5, SpinEdit5
 
-// A plan whose site k decodes as the given field and level byte.
-inline ImagePlan WithSite(ImagePlan plan, int k, int field, std::uint8_t level) {
-  plan.sites[k].offset = OffsetByte(field, false);
-  plan.sites[k].add.reset();
-  plan.sites[k].level = level;
-  return plan;
-}
-
 }  // namespace orvandel::testing

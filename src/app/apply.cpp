@@ -9,13 +9,12 @@
 
 namespace orvandel {
 
-bool ApplySettings(EditState& state, Reporter& reporter, FileFault fault) {
-  const GameFiles files = GameInFolder(state.ExeDir);
+bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter, FileFault fault) {
   if (WritesUnknownLayout(state)) {
     reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
     return false;
   }
-  const FolderLock lock(GameFolder(files));
+  const FolderLock lock(files.folder);
   // Only the bytes at the sites change, so the file can still be compared
   // with the image read at start-up.
   EncodeSettings(state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/file_fault.h"
@@ -13,6 +14,7 @@ namespace orvandel {
 // start-up, or when a written byte would change a byte by which another check
 // site is found. Returns true when the file was written; every failure has
 // been reported.
-bool ApplySettings(EditState& state, Reporter& reporter, FileFault fault = FileFault::kNone);
+bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
+                   FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

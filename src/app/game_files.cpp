@@ -3,67 +3,67 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/ascii.h"
 #include "core/game_names.h"
 #include "files/whole_file.h"
 
 namespace orvandel {
 namespace {
 
-// "Game.exe" is backed up as "Game.backup.exe" beside it, "Game" as "Game.backup".
+// "Game.exe" is backed up as "Game.backup.exe" beside it, "Game" as "Game.backup";
+// the game's own name, in any letter case, as "EU2.backup.exe".
 QString BackupNameOf(const QString& name) {
+  if (LowerAscii(name) == LowerAscii(kGameExe)) return kGameBackup;
   const qsizetype dot = name.lastIndexOf('.');
   return dot > 0 ? name.left(dot) + ".backup" + name.mid(dot) : name + ".backup";
 }
 
-}  // namespace
-
-GameFiles GameInFolder(const QString& folder) {
-  return {JoinIgnoringCase(folder, kGameExe), JoinIgnoringCase(folder, kGameBackup), kGameExe,
-          kGameBackup};
+// One spelling of a folder, whatever links or dots led to it, so that the
+// game's paths compare equal by name wherever they came from.
+QString OneSpelling(const QString& folder) {
+  const QString canonical = QDir(folder).canonicalPath();
+  return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
-GameFiles LocateGame(const QString& game) {
-  const QString given = game.isEmpty() ? QDir::currentPath() : game;
+}  // namespace
+
+GameFiles ResolveGame(const QString& game) {
+  const QString given = FullPath(game.isEmpty() ? QDir::currentPath() : game);
+  GameFiles files;
   const QFileInfo info(given);
-  if (info.isDir()) return GameInFolder(given);
-  const QString name = info.fileName();
-  // Through a link, the backup lies beside the file the link leads to, where
-  // the window and a run given that file look for it: one beside the link
-  // would leave the game's own folder without one.
-  const QFileInfo real(WrittenPath(given));
-  QString backupName = BackupNameOf(real.fileName());
-  QString backup = JoinIgnoringCase(real.absolutePath(), backupName);
-  if (info.isSymLink() && !IsExistingFile(backup)) {
-    // Earlier versions made it beside the link: that one stays in use.
-    const QString besideLink = JoinIgnoringCase(info.absolutePath(), BackupNameOf(name));
-    if (IsExistingFile(besideLink)) {
-      backup = besideLink;
-      backupName = BackupNameOf(name);
-    }
+  const QString givenFolder = info.isDir() ? given : info.absolutePath();
+  files.shownExe = info.isDir() ? JoinIgnoringCase(given, kGameExe)
+                                : JoinIgnoringCase(givenFolder, info.fileName());
+  files.exeName = info.isDir() ? QString(kGameExe) : QFileInfo(files.shownExe).fileName();
+
+  const QFileInfo real(WrittenPath(files.shownExe));
+  files.folder = OneSpelling(real.absolutePath());
+  files.exe = JoinIgnoringCase(files.folder, real.fileName());
+  files.backupName = BackupNameOf(real.fileName());
+  files.backup = JoinIgnoringCase(files.folder, files.backupName);
+
+  if (!IsSameFile(givenFolder, files.folder)) {
+    files.backupBesideLink = JoinIgnoringCase(givenFolder, BackupNameOf(files.exeName));
   }
-  return {given, backup, name, backupName};
+  return files;
 }
 
 std::optional<QString> GameFileWrittenBy(const GameFiles& files, const QString& path) {
   const QString written = WrittenPath(path);
   const auto reaches = [&written](const QString& name) {
-    return IsSameFile(written, name) || IsSameEntryIgnoringCase(written, name);
+    return !name.isEmpty() && (IsSameFile(written, name) || IsSameEntryIgnoringCase(written, name));
   };
-  for (const QString& file : {files.exe, files.backup}) {
-    // A game given by a link is reached by its own name and by its target's.
-    for (const QString& name : {FullPath(file), WrittenPath(file)}) {
-      if (reaches(name)) return file;
-    }
+  // The name the game was given by too: another entry of that name, in
+  // another letter case, would be taken for the game there.
+  for (const QString& exe : {files.exe, files.shownExe}) {
+    if (reaches(exe)) return files.exe;
   }
-  // Every name under which this program or the window looks for the backup:
-  // beside the file a link leads to, under its own name and this run's, and
-  // beside the link, where earlier versions made it.
-  const QFileInfo real(WrittenPath(files.exe));
-  const QString besideLink =
-      JoinIgnoringCase(QFileInfo(FullPath(files.exe)).absolutePath(), BackupNameOf(files.exeName));
+  if (reaches(files.backup)) return files.backup;
+  // Every other name under which a backup of this game is looked for: under
+  // the backup name of the name given, beside the real file and beside a link.
+  const QString givenBackupName = BackupNameOf(files.exeName);
   for (const QString& backup :
-       {JoinIgnoringCase(real.absolutePath(), BackupNameOf(real.fileName())),
-        JoinIgnoringCase(real.absolutePath(), BackupNameOf(files.exeName)), besideLink}) {
+       {JoinIgnoringCase(files.folder, givenBackupName), files.backupBesideLink}) {
     if (reaches(backup)) return backup;
   }
   return std::nullopt;

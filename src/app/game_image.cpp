@@ -148,10 +148,24 @@ QString BackupNoticeText(const GameFiles& files) {
   return "Original " + files.exeName + " is copied to " + files.backupName;
 }
 
-bool MakeBackupOnce(const GameFiles& files, const FolderLock& folderLock, Reporter& reporter,
-                    BackupNotice notice, FileFault fault) {
+std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& files) {
+  if (files.backupBesideLink.isEmpty() || !IsExistingFile(files.backupBesideLink)) {
+    return std::nullopt;
+  }
+  FailureCatcher unreadable;
+  const std::optional<ImageComparison> comparison =
+      CompareWithImage(game, files.backupBesideLink, unreadable);
+  if (!comparison || WhyNoCopy(*comparison)) return std::nullopt;
+  return files.backupBesideLink;
+}
+
+bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
+                    Reporter& reporter, BackupNotice notice, FileFault fault) {
   if (IsExistingFile(files.backup)) return true;
-  const CopyOutcome copy = CopyFileWithoutReplacing(files.exe, files.backup, folderLock, fault);
+  // A backup made beside a link by an earlier version holds the game as it
+  // was before that version's first change; the game itself no longer does.
+  const QString source = AdoptableBackup(game, files).value_or(files.exe);
+  const CopyOutcome copy = CopyFileWithoutReplacing(source, files.backup, folderLock, fault);
   if (!copy) {
     reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
     return false;

@@ -62,12 +62,20 @@ QString BackupNoticeText(const GameFiles& files);
 // once it exists; the window tells before it copies, and so before it locks.
 enum class BackupNotice { kShownBefore, kOnceMade };
 
+// A backup that a version before this one made beside the link through which
+// the game was named, where it is a copy of the scanned `game` (same size, no
+// difference outside the bytes an apply writes): the one-time backup is made
+// from it rather than from the game. Nothing otherwise: such a file is then
+// left alone and never used.
+std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& files);
+
 // The one-time backup: when none exists, a copy of the game executable as it
-// is on disk that never replaces a backup made meanwhile. `folderLock` is the
-// caller's lock of the game folder. Returns false after its error message
-// when no backup could be made.
-bool MakeBackupOnce(const GameFiles& files, const FolderLock& folderLock, Reporter& reporter,
-                    BackupNotice notice, FileFault fault = FileFault::kNone);
+// is on disk (or of an adoptable backup) that never replaces a backup made
+// meanwhile. `game` is the game as scanned; `folderLock` the caller's lock of
+// the game's folder. Returns false after its error message when no backup
+// could be made.
+bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
+                    Reporter& reporter, BackupNotice notice, FileFault fault = FileFault::kNone);
 
 // Why a file is no copy of a scanned game (a different size, bytes that
 // differ outside the bytes an apply writes), or nothing when it is one.

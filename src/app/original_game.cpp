@@ -55,8 +55,8 @@ class RestoreFailureReporter : public Reporter {
 
 }  // namespace
 
-std::optional<OriginalGame> FindOriginalGame(const EditState& state) {
-  const BackupView backup = ExamineBackup(state, GameInFolder(state.ExeDir));
+std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files) {
+  const BackupView backup = ExamineBackup(state, files);
   if (!backup.original) return std::nullopt;
   OriginalGame original;
   original.effects = backup.original->Effects;
@@ -74,8 +74,7 @@ QString OriginalSettingText(const EffectSetting& original) {
          " " + QString::number(original.Level);
 }
 
-bool RestoreOriginalGame(EditState& state, Reporter& reporter) {
-  const GameFiles files = GameInFolder(state.ExeDir);
+bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter) {
   RestoreFailureReporter worded(reporter);
   switch (RestoreGame(files, worded)) {
     case RestoreResult::kRestored:

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 
@@ -20,7 +21,7 @@ struct OriginalGame {
 };
 
 // Nothing where the backup is missing, unreadable or no copy of this game.
-std::optional<OriginalGame> FindOriginalGame(const EditState& state);
+std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files);
 
 // True where an effect as the window holds it is not as the original game has it.
 bool DiffersFromOriginal(const EffectSetting& current, const EffectSetting& original);
@@ -34,6 +35,6 @@ QString OriginalSettingText(const EffectSetting& original);
 // file against the restored bytes. Returns true when state holds the restored
 // game; otherwise one error message with the reason has been shown and state
 // is as it was.
-bool RestoreOriginalGame(EditState& state, Reporter& reporter);
+bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter);
 
 }  // namespace orvandel

@@ -19,8 +19,8 @@ QByteArray SavedSettingsText(const EditState& state) {
       state.Effects, QByteArray("Research requirements of ") + kGameExe + ", saved by orvandel");
 }
 
-bool SaveSettingsFile(const EditState& state, const QString& path, Reporter& reporter) {
-  const GameFiles files = GameInFolder(state.ExeDir);
+bool SaveSettingsFile(const EditState& state, const GameFiles& files, const QString& path,
+                      Reporter& reporter) {
   if (const std::optional<QString> gameFile = GameFileWrittenBy(files, path)) {
     const QString what = *gameFile == files.exe ? "the game executable " : "the game's backup ";
     reporter.Error("Settings are not saved as " + Shown(FullPath(path)) + ": that name is " + what +

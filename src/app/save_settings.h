@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 
@@ -18,6 +19,7 @@ QByteArray SavedSettingsText(const EditState& state);
 // backup. Returns true when the file was written; otherwise one error message,
 // with the path and the system's reason, has been shown and any old file is
 // as it was.
-bool SaveSettingsFile(const EditState& state, const QString& path, Reporter& reporter);
+bool SaveSettingsFile(const EditState& state, const GameFiles& files, const QString& path,
+                      Reporter& reporter);
 
 }  // namespace orvandel

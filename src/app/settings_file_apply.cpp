@@ -54,7 +54,7 @@ SettingsFileOutcome TakeSettingsFile(EditState& game, const QString& settingsPat
 SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
                                     bool dryRun, Reporter& reporter) {
   SettingsFileApply result;
-  const FolderLock lock(GameFolder(files));
+  const FolderLock lock(files.folder);
   std::optional<EditState> game = OpenGameImage(files.exe, reporter);
   if (!game) return result;
   // Applying over a backup of another game would leave no way back.
@@ -94,8 +94,13 @@ SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& setti
 }
 
 RestoreResult RestoreGame(const GameFiles& files, Reporter& reporter) {
-  const FolderLock lock(GameFolder(files));
-  const std::optional<EditState> backup = OpenGameImage(files.backup, reporter);
+  const FolderLock lock(files.folder);
+  // A backup that an earlier version made beside a link is used only where
+  // the game's own is missing, and only as a copy of this game (below).
+  const bool besideLink = !IsExistingFile(files.backup) && !files.backupBesideLink.isEmpty() &&
+                          IsExistingFile(files.backupBesideLink);
+  const QString backupFile = besideLink ? files.backupBesideLink : files.backup;
+  const std::optional<EditState> backup = OpenGameImage(backupFile, reporter);
   if (!backup) return RestoreResult::kCannotUse;
   const QByteArrayView original(backup->Image.constData(), backup->ImageSize);
   if (IsExistingFile(files.exe)) {
@@ -107,8 +112,16 @@ RestoreResult RestoreGame(const GameFiles& files, Reporter& reporter) {
     // lose the new one.
     if (const std::optional<QString> why = WhyNoCopy(*current)) {
       reporter.Fail(
-          {Failure::Kind::kRestoreNoCopy, FullPath(files.backup), *why, 0, FullPath(files.exe)});
+          {Failure::Kind::kRestoreNoCopy, FullPath(backupFile), *why, 0, FullPath(files.exe)});
       return RestoreResult::kCannotUse;
+    }
+  }
+  if (besideLink) {
+    // From now on the one backup lies beside the game, where every spelling finds it.
+    const CopyOutcome copy = CopyFileWithoutReplacing(backupFile, files.backup, lock);
+    if (!copy) {
+      reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
+      return RestoreResult::kCannotWrite;
     }
   }
   switch (WriteImageFile(files, lock, {original, *backup}, reporter)) {

@@ -7,9 +7,9 @@ namespace orvandel {
 
 bool IsSilentSwitch(const QString& firstArgument) { return firstArgument == kSilentSwitch; }
 
-void RunSilentApply(EditState& state, Reporter& reporter) {
+void RunSilentApply(EditState& state, const GameFiles& files, Reporter& reporter) {
   LoadSettings(state, kDefaultSettingsName, reporter);
-  ApplySettings(state, reporter);
+  ApplySettings(state, files, reporter);
 }
 
 }  // namespace orvandel

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 
@@ -16,6 +17,6 @@ bool IsSilentSwitch(const QString& firstArgument);
 // The unattended run after the start-up's fill: loads "default.ksr" from the
 // current directory (whether or not that works) and applies, telling nothing
 // on success. The caller ends the program afterwards in every case.
-void RunSilentApply(EditState& state, Reporter& reporter);
+void RunSilentApply(EditState& state, const GameFiles& files, Reporter& reporter);
 
 }  // namespace orvandel

@@ -24,13 +24,12 @@ void ClearReadOnly(const QString& path) {
 
 }  // namespace
 
-bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter, FileFault fault) {
+bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files, Reporter& reporter,
+                FileFault fault) {
   if (state.Started) return false;
   state.Started = true;
   state.ExeDir = exeDir;
 
-  // Every spelling of the name reaches this one file, so it is looked up once.
-  const GameFiles files = GameInFolder(exeDir);
   std::optional<QByteArray> image = ReadWholeFile(files.exe, reporter, fault);
   if (!image) return false;
   state.ImageSize = static_cast<std::int32_t>(image->size());
@@ -43,8 +42,9 @@ bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter, Fil
     // The notice waits for the user: the folder is locked only after it, so
     // that no other program waits for the user meanwhile.
     reporter.Information(BackupNoticeText(files));
-    const FolderLock lock(GameFolder(files));
-    if (!MakeBackupOnce(files, lock, reporter, BackupNotice::kShownBefore, fault)) return false;
+    const FolderLock lock(files.folder);
+    if (!MakeBackupOnce(files, state, lock, reporter, BackupNotice::kShownBefore, fault))
+      return false;
   }
   if (!state.LayoutKnown) TakeLayoutFromBackup(state, ExamineBackup(state, files));
   return true;

@@ -2,17 +2,19 @@
 
 #include <QString>
 
+#include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/file_fault.h"
 
 namespace orvandel {
 
-// The once-only start-up up to the fill: read the game executable from exeDir,
+// The once-only start-up up to the fill, on the game resolved from exeDir, the
+// window's folder, which becomes state.ExeDir: read the game executable,
 // make it writable, check its size, scan it and make the one-time backup.
 // Returns true when the program goes on to fill the window; false when it must
 // end (one message has then been shown) or the sequence had already begun.
-bool RunStartUp(EditState& state, const QString& exeDir, Reporter& reporter,
+bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files, Reporter& reporter,
                 FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

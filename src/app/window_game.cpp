@@ -51,7 +51,7 @@ GamePlan PlanGivenGame(const QString& given) {
   if (!info.exists()) return Open(folder);
   // Of two spellings of the name the start-up reads one; the other is not it.
   // Where names match in any letter case, every spelling is that one file.
-  if (IsSameFile(GameInFolder(folder).exe, full)) return Open(folder);
+  if (IsSameFile(ResolveGame(folder).shownExe, full)) return Open(folder);
   return Refuse(kNotTheGameFile.arg(full));
 }
 
@@ -117,6 +117,6 @@ GamePlan PlanWindowGame(const WindowStart& start, const QString& rememberedFolde
   return plan;
 }
 
-bool HoldsGame(const QString& folder) { return IsExistingFile(GameInFolder(folder).exe); }
+bool HoldsGame(const QString& folder) { return IsExistingFile(ResolveGame(folder).exe); }
 
 }  // namespace orvandel

@@ -26,8 +26,6 @@ QString OverlapReason(const SiteOverlap& overlap) {
 
 }  // namespace
 
-QString GameFolder(const GameFiles& files) { return QFileInfo(FullPath(files.exe)).absolutePath(); }
-
 // A game whose sites no scan finds again could never be opened or restored here.
 bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes,
                      Reporter& reporter) {
@@ -63,7 +61,8 @@ ImageWriteResult WriteImageFile(const GameFiles& files, const FolderLock& folder
     reporter.Fail(*cannot);
     return Result::kNotWritable;
   }
-  if (write.makeBackup && !MakeBackupOnce(files, folderLock, reporter, BackupNotice::kOnceMade)) {
+  if (write.makeBackup &&
+      !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade)) {
     return Result::kNotWritable;
   }
   if (!ReplaceFileContent(exe, write.bytes, reporter, fault)) return Result::kReplaceFailed;

@@ -11,10 +11,6 @@
 
 namespace orvandel {
 
-// The folder of a game executable, whose lock every read-change-replace of
-// the game holds.
-QString GameFolder(const GameFiles& files);
-
 // What a use case writes over the game executable; the use cases differ in
 // nothing else.
 struct ImageWrite {

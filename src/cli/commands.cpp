@@ -84,7 +84,7 @@ int RunShow(QCommandLineParser& parser) {
     return kUsageError;
   }
   ConsoleReporter reporter;
-  const GameFiles files = LocateGame(parser.value(kGame));
+  const GameFiles files = ResolveGame(parser.value(kGame));
   // Neither file is read whole: only shown, the game is scanned from its first
   // bytes and compared with the backup chunk by chunk.
   std::optional<GameOnDisk> game = ScanGameOnDisk(files.exe, reporter);
@@ -97,7 +97,7 @@ int RunShow(QCommandLineParser& parser) {
   if (!backup) return kCannotUseInput;
   TakeLayoutFromBackup(game->state, *backup);
   const GameView view{
-      ShownPath(files.exe), game->state,
+      ShownPath(files.shownExe), game->state,
       backup->status == BackupView::Status::kNone ? QString() : ShownPath(files.backup),
       backup->original ? &*backup->original : nullptr,
       backup->problem ? BackupProblem(*backup->problem) : QString()};
@@ -122,7 +122,7 @@ bool OutputSparesTheGame(const QString& output, const GameFiles& files) {
 
 int RunExport(QCommandLineParser& parser) {
   ConsoleReporter reporter;
-  const GameFiles files = LocateGame(parser.value(kGame));
+  const GameFiles files = ResolveGame(parser.value(kGame));
   const QString output = parser.value(kOutput);
   const bool toStandardOutput = output.isEmpty() || output == "-";
   if (!toStandardOutput && !OutputSparesTheGame(output, files)) return kCannotUseInput;
@@ -144,7 +144,7 @@ int RunApply(QCommandLineParser& parser) {
   if (!settingsFile) return kUsageError;
   const QString& settings = *settingsFile;
   ConsoleReporter reporter;
-  const GameFiles files = LocateGame(parser.value(kGame));
+  const GameFiles files = ResolveGame(parser.value(kGame));
   const bool dryRun = parser.isSet(kDryRun);
   const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter);
   if (applied.status == UseCaseStatus::kCannotUseInput) return kCannotUseInput;
@@ -168,7 +168,7 @@ int RunApply(QCommandLineParser& parser) {
   } else if (n == 0) {
     PrintLine("0 effects changed; " + files.exeName + " not written");
   } else {
-    PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownPath(files.exe));
+    PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownPath(files.shownExe));
   }
   return kDone;
 }
@@ -199,13 +199,13 @@ int RunCheck(QCommandLineParser& parser) {
 
 int RunRestore(QCommandLineParser& parser) {
   ConsoleReporter reporter;
-  const GameFiles files = LocateGame(parser.value(kGame));
+  const GameFiles files = ResolveGame(parser.value(kGame));
   switch (RestoreGame(files, reporter)) {
     case RestoreResult::kRestored:
-      PrintLine("Restored " + ShownPath(files.exe) + " from " + ShownPath(files.backup));
+      PrintLine("Restored " + ShownPath(files.shownExe) + " from " + ShownPath(files.backup));
       return kDone;
     case RestoreResult::kAlreadyEqual:
-      PrintLine(ShownPath(files.exe) + " already holds the backup's bytes; nothing written");
+      PrintLine(ShownPath(files.shownExe) + " already holds the backup's bytes; nothing written");
       return kDone;
     case RestoreResult::kCannotUse:
       return kCannotUseInput;

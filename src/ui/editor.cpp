@@ -51,7 +51,10 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
   const bool firstTime = !state_.Started;
-  if (!RunStartUp(state_, exeDir_, reporter_)) {
+  // The game is resolved once, as the start-up begins; every later step of
+  // the run works on that one value.
+  if (firstTime) game_ = ResolveGame(exeDir_);
+  if (!RunStartUp(state_, exeDir_, game_, reporter_)) {
     if (firstTime) {
       emit StartUpEnded(false);
       close();
@@ -87,7 +90,7 @@ void TForm1::ShowSettings() {
 
 void TForm1::CheckSilentRun() {
   if (!fillingAtStartUp_ || !IsSilentSwitch(firstArgument_)) return;
-  RunSilentApply(state_, reporter_);
+  RunSilentApply(state_, game_, reporter_);
   close();
 }
 
@@ -135,7 +138,7 @@ void TForm1::LoadSettingsFile(const QString& path) {
 void TForm1::Button4Click() { close(); }
 
 void TForm1::Button5Click() {
-  if (!ApplySettings(state_, reporter_)) return;
+  if (!ApplySettings(state_, game_, reporter_)) return;
   reporter_.Information(QString(kGameExe) + " modified succesfuly!");
   close();
 }

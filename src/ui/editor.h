@@ -103,6 +103,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<MessageBoxReporter> ownReporter_;
   Reporter& reporter_;
   EditState state_;
+  // The game as resolved from exeDir_ when the start-up begins.
+  GameFiles game_;
 
   std::array<Row, kEffectCount> rows_{};
   QPushButton* Button3 = nullptr;

@@ -111,7 +111,7 @@ void TForm1::OpenMenuBelow(QWidget* control) {
 }
 
 void TForm1::ExamineOriginalGame() {
-  originalGame_ = FindOriginalGame(state_);
+  originalGame_ = FindOriginalGame(state_, game_);
   restoreAction_->setEnabled(originalGame_ && originalGame_->differsFromGame);
   ShowMarks();
 }
@@ -139,7 +139,7 @@ void TForm1::SaveSettingsClick() {
     chosen = dialog->selectedFiles();
   }
   if (chosen.isEmpty()) return;
-  SaveSettingsFile(state_, chosen.front(), reporter_);
+  SaveSettingsFile(state_, game_, chosen.front(), reporter_);
 }
 
 void TForm1::RestoreOriginalGameClick() {
@@ -147,7 +147,7 @@ void TForm1::RestoreOriginalGameClick() {
   ExamineOriginalGame();
   if (!restoreAction_->isEnabled()) return;
   if (!AskYesNo(this, "Restore the original game", kRestoreQuestion)) return;
-  const bool restored = RestoreOriginalGame(state_, reporter_);
+  const bool restored = RestoreOriginalGame(state_, game_, reporter_);
   // A refused restore may have found the backup changed.
   ExamineOriginalGame();
   if (restored) ShowSettings();

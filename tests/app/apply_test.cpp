@@ -53,7 +53,7 @@ class PatchWriterTest : public ::testing::Test {
 TEST_F(PatchWriterTest, ApplyingTheDecodedSettingsReproducesTheFile) {
   for (const bool layout24 : {false, true}) {
     Load(testing::RealisticPlan(layout24));
-    ASSERT_TRUE(ApplySettings(state, recorder));
+    ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
     EXPECT_EQ(OnDisk(), original);
     EXPECT_TRUE(recorder.messages.isEmpty());
   }
@@ -65,7 +65,7 @@ TEST_F(PatchWriterTest, OnlyThe78SiteBytesChange) {
     e.Field = (e.Field + 1) % 4;
     e.Level += 1;
   }
-  ASSERT_TRUE(ApplySettings(state, recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
   const QByteArray written = OnDisk();
   ASSERT_EQ(written.size(), original.size());
   int changed = 0;
@@ -126,7 +126,7 @@ TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
     plan.sites[1].offset = testing::OffsetByte(kTrade, layout24);
     Load(plan);
     state.Effects[2].Field = kNaval;
-    ASSERT_TRUE(ApplySettings(state, recorder));
+    ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
     const QByteArray written = OnDisk();
     EXPECT_EQ(SiteByte(written, 0, 3), testing::OffsetByte(kInfra, layout24));
     EXPECT_EQ(SiteByte(written, 1, 6), testing::OffsetByte(kTrade, layout24));
@@ -138,13 +138,13 @@ TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) 
   Load(ImagePlan{});
   state.Effects[0].Level = 7;
   const QString p = testing::ShownPath(dir.path() + "/EU2.exe");
-  ASSERT_FALSE(ApplySettings(state, recorder, FileFault::kWriteError));
+  ASSERT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder, FileFault::kWriteError));
   EXPECT_EQ(recorder.messages, QStringList({"Error: Cannot write file: \"" + p + "\" !",
                                             "Error: EU2.exe write error!"}));
   EXPECT_EQ(OnDisk(), original);
 
   const QByteArray encoded = state.Image;
-  ASSERT_TRUE(ApplySettings(state, recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_EQ(OnDisk(), encoded);
   EXPECT_EQ(SiteByte(OnDisk(), 0, 12), 7);
 }
@@ -152,7 +152,7 @@ TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) 
 TEST_F(PatchWriterTest, WritesTheGameExecutableWhateverTheCaseOfItsName) {
   Load(ImagePlan{}, "eu2.EXE");
   state.Effects[0].Level = 9;
-  ASSERT_TRUE(ApplySettings(state, recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_EQ(SiteByte(OnDisk("eu2.EXE"), 0, 12), 9);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"eu2.EXE"});
 }
@@ -165,7 +165,7 @@ TEST_F(PatchWriterTest, AnUnknownLayoutTakesLandOnly) {
   for (const ResearchField field : {kNaval, kInfra, kTrade}) {
     state.Effects[3].Field = field;
     Recorder shown;
-    EXPECT_FALSE(ApplySettings(state, shown));
+    EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), shown));
     EXPECT_EQ(shown.messages,
               QStringList{"Error: EU2.exe does not show which field-offset layout it uses: every "
                           "check site tests land. Only land can be written safely, so nothing "
@@ -173,7 +173,7 @@ TEST_F(PatchWriterTest, AnUnknownLayoutTakesLandOnly) {
     EXPECT_EQ(OnDisk(), original);
   }
   state.Effects[3] = {kLand, 9, state.Effects[3].SitePos};
-  ASSERT_TRUE(ApplySettings(state, recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_EQ(SiteByte(OnDisk(), 3, 12), 9);
 }
 
@@ -189,7 +189,7 @@ TEST_F(PatchWriterTest, AWriteThatWouldOverwriteTheNextCheckSiteIsRefused) {
   Load(overlapping);
   ASSERT_EQ(state.Effects[3].Level, 0x8B);
   state.Effects[3].Level = 60;  // as the window's rules limit a land level
-  EXPECT_FALSE(ApplySettings(state, recorder));
+  EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_EQ(recorder.messages,
             QStringList{"Error: EU2.exe has check sites that overlap: these settings would "
                         "change a byte by which another check site is found, and then no check "
@@ -200,7 +200,7 @@ TEST_F(PatchWriterTest, AWriteThatWouldOverwriteTheNextCheckSiteIsRefused) {
   recorder.messages.clear();
   state.Effects[3].Level = 0x8B;
   state.Effects[3].Field = kNaval;
-  EXPECT_TRUE(ApplySettings(state, recorder));
+  EXPECT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_EQ(SiteByte(OnDisk(), 3, 3), testing::OffsetByte(kNaval, false));
   EXPECT_EQ(SiteByte(OnDisk(), 3, 12), 0x8B);
@@ -229,7 +229,7 @@ TEST_F(PatchWriterTest, AFileChangedSinceStartUpIsNotReplaced) {
     }
     state.Effects[0].Level = 7;
     Recorder shown;
-    EXPECT_FALSE(ApplySettings(state, shown));
+    EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), shown));
     EXPECT_EQ(shown.messages,
               QStringList{"Error: EU2.exe was changed by another program after this one read it, "
                           "so nothing was written. Start the program again to see the new "

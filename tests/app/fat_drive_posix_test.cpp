@@ -46,7 +46,7 @@ class FatDriveTest : public ::testing::Test {
 };
 
 TEST_F(FatDriveTest, TheFirstApplyMakesTheBackupAndTheNextKeepsIt) {
-  const GameFiles files = GameInFolder(drive.Folder());
+  const GameFiles files = ResolveGame(drive.Folder());
   Recorder first;
   const SettingsFileApply applied =
       ApplySettingsFile(files, Settings("T\r\nAllowMerchants;infra;6\r\n"), false, first);
@@ -78,8 +78,8 @@ TEST_F(FatDriveTest, TheWindowsFirstSilentRunMakesTheBackupAndTheNextKeepsIt) {
     SCOPED_TRACE(firstRun ? "first run" : "second run");
     EditState state;
     Recorder recorder;
-    ASSERT_TRUE(RunStartUp(state, drive.Folder(), recorder));
-    RunSilentApply(state, recorder);
+    ASSERT_TRUE(RunStartUp(state, drive.Folder(), ResolveGame(drive.Folder()), recorder));
+    RunSilentApply(state, ResolveGame(state.ExeDir), recorder);
     EXPECT_EQ(recorder.messages, firstRun ? QStringList{kNotice} : QStringList{});
     EXPECT_EQ(ReadFile(drive.Path("EU2.backup.exe")), original);
     EXPECT_NE(ReadFile(drive.Path("EU2.exe")), original);

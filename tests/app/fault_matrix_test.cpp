@@ -210,7 +210,7 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
     Recorder recorder;
     const FileFault startUpFault = c.step == Step::kStartUp ? c.fault : FileFault::kNone;
     if (c.step != Step::kStartUp) {
-      ASSERT_TRUE(RunStartUp(state, dir.path(), recorder));
+      ASSERT_TRUE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder));
       ASSERT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
       // Settings that differ from the image's, so that a write would show.
       for (EffectSetting& e : state.Effects) e = {kTrade, 77, e.SitePos};
@@ -225,10 +225,11 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
 
     switch (c.step) {
       case Step::kStartUp:
-        EXPECT_FALSE(RunStartUp(state, dir.path(), recorder, startUpFault));
+        EXPECT_FALSE(
+            RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder, startUpFault));
         break;
       case Step::kApply:
-        EXPECT_FALSE(ApplySettings(state, recorder, c.fault));
+        EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder, c.fault));
         break;
       case Step::kLoad:
         LoadSettings(state, Path("my.ksr"), recorder, c.fault);

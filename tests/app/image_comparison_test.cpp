@@ -46,7 +46,7 @@ class ImageComparisonTest : public ::testing::Test {
     game = BuildImage(plan);
   }
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
-  GameFiles Files() const { return GameInFolder(dir.path()); }
+  GameFiles Files() const { return ResolveGame(dir.path()); }
   EditState Opened() {
     Recorder opening;
     std::optional<EditState> state = OpenGameImage(Path("EU2.exe"), opening);

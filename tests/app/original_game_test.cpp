@@ -33,7 +33,7 @@ class OriginalGameTest : public ::testing::Test {
   void Start(const QByteArray& backupBytes) {
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backupBytes));
-    ASSERT_TRUE(RunStartUp(state, dir.path(), recorder));
+    ASSERT_TRUE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder));
   }
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
   QString Shown(const QString& name) const {
@@ -51,7 +51,7 @@ class OriginalGameTest : public ::testing::Test {
 TEST_F(OriginalGameTest,
        ABackupThatIsACopyGivesTheOriginalSettingsAndWhetherARestoreChangesAnything) {
   Start(original);
-  std::optional<OriginalGame> found = FindOriginalGame(state);
+  std::optional<OriginalGame> found = FindOriginalGame(state, ResolveGame(state.ExeDir));
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->differsFromGame);
   EXPECT_EQ(found->effects[3].Field, kInfra);
@@ -63,20 +63,20 @@ TEST_F(OriginalGameTest,
   }
 
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), game));
-  found = FindOriginalGame(state);
+  found = FindOriginalGame(state, ResolveGame(state.ExeDir));
   ASSERT_TRUE(found);
   EXPECT_FALSE(found->differsFromGame);
 
   // No copy of this game, or none at all: no original to show.
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), OneByteChangedOutsideTheSites(original)));
-  EXPECT_FALSE(FindOriginalGame(state));
+  EXPECT_FALSE(FindOriginalGame(state, ResolveGame(state.ExeDir)));
   ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
-  EXPECT_FALSE(FindOriginalGame(state));
+  EXPECT_FALSE(FindOriginalGame(state, ResolveGame(state.ExeDir)));
 }
 
 TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWritesOverThem) {
   Start(original);
-  ASSERT_TRUE(RestoreOriginalGame(state, recorder));
+  ASSERT_TRUE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_EQ(state.Image, original);
@@ -84,11 +84,11 @@ TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWri
   EXPECT_EQ(state.Effects[3].Level, 7);
   EXPECT_EQ(state.ExeDir, dir.path());
   EXPECT_TRUE(state.Started);
-  EXPECT_FALSE(FindOriginalGame(state)->differsFromGame);
+  EXPECT_FALSE(FindOriginalGame(state, ResolveGame(state.ExeDir))->differsFromGame);
 
   // Checked against the bytes read at start-up, this apply would be refused.
   state.Effects[3].Level = 9;
-  ASSERT_TRUE(ApplySettings(state, recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(originalPlan, 3, kInfra, 9)));
 }
@@ -97,7 +97,7 @@ TEST_F(OriginalGameTest, ARestoreRefusedLeavesTheGameAndTheStateAsTheyWereAndSay
   Start(original);
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), OneByteChangedOutsideTheSites(original)));
   const EditState before = state;
-  EXPECT_FALSE(RestoreOriginalGame(state, recorder));
+  EXPECT_FALSE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder));
   EXPECT_EQ(recorder.messages,
             QStringList{
                 "Error: EU2.exe was not restored and is unchanged: " + Shown("EU2.backup.exe") +

@@ -34,7 +34,8 @@ TEST(SaveSettingsOnAFullDisk, FailsWithTheSystemsReasonAndLeavesTheOldFileWhole)
   ASSERT_TRUE(WriteFile(disk.Path("campaign.ksr"), old));
   ASSERT_TRUE(disk.Fill());
 
-  EXPECT_FALSE(SaveSettingsFile(state, disk.Path("campaign.ksr"), recorder));
+  EXPECT_FALSE(
+      SaveSettingsFile(state, ResolveGame(state.ExeDir), disk.Path("campaign.ksr"), recorder));
   EXPECT_EQ(recorder.messages,
             QStringList{"Error: Cannot save the settings to \"" + disk.Path("campaign.ksr") +
                         "\": No space left on device. Nothing was saved."});

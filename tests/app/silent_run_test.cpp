@@ -34,7 +34,7 @@ class SilentRunTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(exeDir + "/EU2.backup.exe", "backup"));
     previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(game.path()));
-    ASSERT_TRUE(RunStartUp(state, exeDir, recorder));
+    ASSERT_TRUE(RunStartUp(state, exeDir, ResolveGame(exeDir), recorder));
   }
   void TearDown() override { QDir::setCurrent(previous); }
   std::uint8_t WrittenByte(int k, int offset) const {
@@ -53,7 +53,7 @@ TEST_F(SilentRunTest, AppliesDefaultKsrUnlimitedAndWithoutMessages) {
   ASSERT_TRUE(WriteFile("default.ksr", "x\r\nAllowArtillery;infra;200\r\nAllowBrewery;naval;300"));
   // A default.ksr beside the program is not the one read.
   ASSERT_TRUE(WriteFile(exeDir + "/default.ksr", "x\r\nAllowAssault;infra;1"));
-  RunSilentApply(state, recorder);
+  RunSilentApply(state, ResolveGame(state.ExeDir), recorder);
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_EQ(WrittenByte(0, 3), 0x44);
   EXPECT_EQ(WrittenByte(0, 12), 200);
@@ -64,7 +64,7 @@ TEST_F(SilentRunTest, AppliesDefaultKsrUnlimitedAndWithoutMessages) {
 
 TEST_F(SilentRunTest, WithoutDefaultKsrTheDecodedSettingsAreStillApplied) {
   state.Effects[4].Level = 3;
-  RunSilentApply(state, recorder);
+  RunSilentApply(state, ResolveGame(state.ExeDir), recorder);
   EXPECT_EQ(recorder.messages, QStringList{"Error: File default.ksr not found"});
   EXPECT_EQ(WrittenByte(4, 12), 3);
 }

@@ -28,7 +28,7 @@ class StartUpTest : public ::testing::Test {
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
   QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
   bool Run(FileFault fault = FileFault::kNone) {
-    return RunStartUp(state, dir.path(), recorder, fault);
+    return RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder, fault);
   }
 
   QTemporaryDir dir;
@@ -56,7 +56,7 @@ TEST_F(StartUpTest, FirstRunScansAndMakesTheBackupAfterItsNotice) {
   // The next run finds the backup and shows nothing.
   EditState next;
   Recorder quiet;
-  ASSERT_TRUE(RunStartUp(next, dir.path(), quiet));
+  ASSERT_TRUE(RunStartUp(next, dir.path(), ResolveGame(dir.path()), quiet));
   EXPECT_TRUE(quiet.messages.isEmpty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
     }
     EditState fresh;
     Recorder r;
-    EXPECT_FALSE(RunStartUp(fresh, dir.path(), r)) << c.what;
+    EXPECT_FALSE(RunStartUp(fresh, dir.path(), ResolveGame(dir.path()), r)) << c.what;
     EXPECT_EQ(r.messages, QStringList{c.message}) << c.what;
     EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe"))) << c.what;
   }
@@ -143,7 +143,7 @@ TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("EU2.backup.exe"));
   EditState fresh;
   Recorder r;
-  EXPECT_FALSE(RunStartUp(fresh, dir.path(), r));
+  EXPECT_FALSE(RunStartUp(fresh, dir.path(), ResolveGame(dir.path()), r));
   EXPECT_EQ(r.messages, expected);
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});
   EXPECT_EQ(ReadFile(Path("EU2.exe")), image);
@@ -192,7 +192,7 @@ TEST_F(StartUpTest, AnAllLandGameTakesItsLayoutFromABackupThatIsACopy) {
     }
     EditState game;
     Recorder shown;
-    ASSERT_TRUE(RunStartUp(game, folder.path(), shown));
+    ASSERT_TRUE(RunStartUp(game, folder.path(), ResolveGame(folder.path()), shown));
     EXPECT_EQ(game.LayoutKnown, c.known);
     if (c.known) {
       EXPECT_TRUE(game.Layout24);

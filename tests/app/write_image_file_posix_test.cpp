@@ -183,7 +183,7 @@ TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
 
     Collector cli;
     const SettingsFileApply applied =
-        ApplySettingsFile(GameInFolder(dir.path()), dir.path() + "/my.ksr", false, cli);
+        ApplySettingsFile(ResolveGame(dir.path()), dir.path() + "/my.ksr", false, cli);
     EXPECT_EQ(applied.status, UseCaseStatus::kCannotWrite);
     ASSERT_EQ(cli.failures.size(), 1);
     EXPECT_EQ(cli.failures[0].kind, Failure::Kind::kWriteRefused);
@@ -196,7 +196,7 @@ TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
     ASSERT_TRUE(state);
     EditState edited = *state;
     edited.Effects[21].Level += 1;
-    EXPECT_FALSE(ApplySettings(edited, window));
+    EXPECT_FALSE(ApplySettings(edited, ResolveGame(edited.ExeDir), window));
     EXPECT_EQ(window.messages, QStringList({"Error: Cannot create file \"" +
                                                 testing::ShownPath(game) + "\" on disk !",
                                             "Error: EU2.exe write error!"}));

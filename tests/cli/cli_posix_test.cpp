@@ -158,7 +158,7 @@ TEST_F(CliTest, ExportThroughALinkToTheGameRefusesTheBackupNamesBesideTheRealFil
 
 // A game given by a link is backed up beside the file the link leads to, where
 // the window finds the backup; one that earlier versions made beside the link
-// stays in use while none lies beside the real file.
+// becomes that backup where none lies beside the real file.
 TEST_F(CliTest, ApplyThroughALinkBacksTheGameUpBesideTheRealFile) {
   QTemporaryDir links;
   const QString link = links.path() + "/mine.exe";
@@ -176,11 +176,14 @@ TEST_F(CliTest, ApplyThroughALinkBacksTheGameUpBesideTheRealFile) {
   QTemporaryDir older;
   const QString oldLink = older.path() + "/mine.exe";
   ASSERT_TRUE(QFile::link(Path("EU2.exe"), oldLink));
+  // The game as an earlier version left it: changed, its backup beside the link.
+  EXPECT_EQ(Run({"apply", "-g", oldLink, settings}).status, 0);
   ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
   ASSERT_TRUE(WriteFile(older.path() + "/mine.backup.exe", original));
-  EXPECT_EQ(Run({"apply", "-g", oldLink, settings}).status, 0);
-  EXPECT_FALSE(QFileInfo::exists(Path("EU2.backup.exe")));
-  EXPECT_EQ(Run({"restore", "-g", oldLink}).status, 0);
+  EXPECT_EQ(Run({"apply", "-g", oldLink, WriteSettings("T\r\nAllowMerchants;naval;4\r\n")}).status,
+            0);
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  EXPECT_EQ(Run({"restore", "-g", Path("EU2.exe")}).status, 0);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 

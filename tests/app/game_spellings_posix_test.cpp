@@ -1,0 +1,186 @@
+// Every spelling of one game, links among them, leads every use case to the
+// same file, folder lock and backup, whichever spelling comes first.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/game_files.h"
+#include "app/game_image.h"
+#include "app/original_game.h"
+#include "app/save_settings.h"
+#include "app/settings_file_apply.h"
+#include "app/silent_run.h"
+#include "app/start_up.h"
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using testing::BuildImage;
+using testing::ReadFile;
+using testing::Recorder;
+using testing::WriteFile;
+
+constexpr int kMerchants = 21;
+
+// Game/EU2.exe, reached also through Shortcut/EU2.exe (a link to the file)
+// and Linked (a link to the folder).
+class GameSpellingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir(root.path()).mkpath("Game"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("Shortcut"));
+    original = BuildImage(testing::RealisticPlan());
+    ASSERT_TRUE(WriteFile(Path("Game/EU2.exe"), original));
+    ASSERT_TRUE(QFile::link(Path("Game/EU2.exe"), Path("Shortcut/EU2.exe")));
+    ASSERT_TRUE(QFile::link(Path("Game"), Path("Linked")));
+    ASSERT_TRUE(WriteFile(Path("infra.ksr"), "T\r\nAllowMerchants;infra;3\r\n"));
+    ASSERT_TRUE(WriteFile(Path("naval.ksr"), "T\r\nAllowArtillery;naval;9\r\n"));
+  }
+  QString Path(const QString& name) const { return root.path() + "/" + name; }
+  QStringList Entries(const QString& folder) const {
+    return QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+  bool Apply(const QString& spelling, const QString& settings) {
+    const SettingsFileApply applied =
+        ApplySettingsFile(ResolveGame(Path(spelling)), Path(settings), false, recorder);
+    return applied.status == UseCaseStatus::kDone;
+  }
+
+  // Every way of naming the one game: folder, file, the file in another
+  // letter case, a folder whose EU2.exe is a link, the link itself, a link
+  // to the folder.
+  const QStringList spellings{"Game",          "Game/EU2.exe",     "Game/eu2.EXE",
+                              "Shortcut",      "Shortcut/EU2.exe", "Linked",
+                              "Linked/EU2.exe"};
+  QTemporaryDir root;
+  QByteArray original;
+  Recorder recorder;
+};
+
+TEST_F(GameSpellingsTest, EverySpellingResolvesToOneFileFolderAndBackup) {
+  const GameFiles game = ResolveGame(Path("Game"));
+  EXPECT_EQ(game.exe, QDir(Path("Game")).canonicalPath() + "/EU2.exe");
+  EXPECT_EQ(game.backup, QDir(Path("Game")).canonicalPath() + "/EU2.backup.exe");
+  EXPECT_EQ(game.folder, QDir(Path("Game")).canonicalPath());
+  for (const QString& spelling : spellings) {
+    SCOPED_TRACE(spelling.toStdString());
+    const GameFiles files = ResolveGame(Path(spelling));
+    EXPECT_EQ(files.exe, game.exe);
+    EXPECT_EQ(files.folder, game.folder);
+    EXPECT_EQ(files.backup, game.backup);
+    EXPECT_EQ(files.backupName, "EU2.backup.exe");
+  }
+}
+
+// Two applies through any two spellings compose; the backup is made once,
+// beside the real file, from the untouched game; a restore through either
+// spelling puts the original back.
+TEST_F(GameSpellingsTest, ApplyAndRestoreAgreeInEitherOrderOfSpellings) {
+  for (const QString& first : spellings) {
+    for (const QString& second : spellings) {
+      SCOPED_TRACE((first + " then " + second).toStdString());
+      ASSERT_TRUE(WriteFile(Path("Game/EU2.exe"), original));
+      QFile::remove(Path("Game/EU2.backup.exe"));
+      ASSERT_TRUE(Apply(first, "infra.ksr")) << recorder.messages.join('\n').toStdString();
+      ASSERT_TRUE(Apply(second, "naval.ksr")) << recorder.messages.join('\n').toStdString();
+      EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
+      const std::optional<EditState> patched = OpenGameImage(Path("Game/EU2.exe"), recorder);
+      ASSERT_TRUE(patched);
+      EXPECT_EQ(patched->Effects[kMerchants].Field, kInfra);
+      EXPECT_EQ(patched->Effects[0].Field, kNaval);
+      EXPECT_EQ(Entries("Shortcut"), QStringList{"EU2.exe"});
+
+      ASSERT_EQ(RestoreGame(ResolveGame(Path(first)), recorder), RestoreResult::kRestored);
+      EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
+      EXPECT_EQ(RestoreGame(ResolveGame(Path(second)), recorder), RestoreResult::kAlreadyEqual);
+    }
+  }
+}
+
+// The window and its silent run take a folder: one whose EU2.exe is a link
+// backs the game up beside the real file, where an apply through the real
+// folder finds it, and the other way round.
+TEST_F(GameSpellingsTest, TheFirstSilentRunAndAnApplyShareOneBackup) {
+  ASSERT_TRUE(WriteFile(Path("default.ksr"), "T\r\nAllowMerchants;infra;3\r\n"));
+  const QString current = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(root.path()));
+  for (const auto& [window, cli] : {std::pair{"Shortcut", "Game"}, std::pair{"Game", "Shortcut"},
+                                    std::pair{"Linked", "Shortcut/EU2.exe"}}) {
+    for (const bool windowFirst : {true, false}) {
+      SCOPED_TRACE(std::string(window) + " / " + cli + (windowFirst ? ", window first" : ""));
+      ASSERT_TRUE(WriteFile(Path("Game/EU2.exe"), original));
+      QFile::remove(Path("Game/EU2.backup.exe"));
+      if (!windowFirst) ASSERT_TRUE(Apply(cli, "naval.ksr"));
+      EditState state;
+      const GameFiles files = ResolveGame(Path(window));
+      ASSERT_TRUE(RunStartUp(state, Path(window), files, recorder));
+      RunSilentApply(state, files, recorder);
+      if (windowFirst) ASSERT_TRUE(Apply(cli, "naval.ksr"));
+      EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
+      EXPECT_EQ(Entries("Shortcut"), QStringList{"EU2.exe"});
+      const std::optional<EditState> patched = OpenGameImage(Path("Game/EU2.exe"), recorder);
+      ASSERT_TRUE(patched);
+      EXPECT_EQ(patched->Effects[kMerchants].Field, kInfra);
+      EXPECT_EQ(patched->Effects[0].Field, kNaval);
+    }
+  }
+  ASSERT_TRUE(QDir::setCurrent(current));
+}
+
+// Export's and save's guard: every spelling of the game's files is refused,
+// through whichever spelling the game was named.
+TEST_F(GameSpellingsTest, TheGuardsRefuseTheGameAndItsBackupThroughEverySpelling) {
+  const QStringList gameFiles{"Game/EU2.exe",   "Game/eu2.exe",        "Shortcut/EU2.exe",
+                              "Linked/EU2.exe", "Game/EU2.backup.exe", "Linked/eu2.BACKUP.exe"};
+  // Where the game is named through the link's folder, names there would
+  // be taken for the game and its backup too.
+  const QStringList besideTheLink{"Shortcut/eu2.EXE", "Shortcut/EU2.backup.exe"};
+  for (const QString& spelling : spellings) {
+    const GameFiles files = ResolveGame(Path(spelling));
+    const bool throughTheLink = spelling.startsWith("Shortcut");
+    for (const QString& target : gameFiles + (throughTheLink ? besideTheLink : QStringList{})) {
+      SCOPED_TRACE((spelling + " writing " + target).toStdString());
+      EXPECT_TRUE(GameFileWrittenBy(files, Path(target)));
+      EditState state;
+      state.ExeDir = files.folder;
+      Recorder refused;
+      EXPECT_FALSE(SaveSettingsFile(state, files, Path(target), refused));
+    }
+    EXPECT_FALSE(GameFileWrittenBy(files, Path("Game/campaign.ksr")));
+    if (!throughTheLink) EXPECT_FALSE(GameFileWrittenBy(files, Path("Shortcut/eu2.EXE")));
+  }
+  EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
+  EXPECT_EQ(Entries("Game"), QStringList{"EU2.exe"});
+}
+
+// A backup that an earlier version made beside a link is adopted as the one
+// backup where it is a copy of this game, and left alone where it is not.
+TEST_F(GameSpellingsTest, ABackupBesideALinkIsAdoptedOnlyWhereItIsACopy) {
+  ASSERT_TRUE(WriteFile(Path("Shortcut/EU2.backup.exe"), original));
+  ASSERT_TRUE(Apply("Shortcut", "infra.ksr"));
+  EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
+
+  // Of another game: the game itself is copied instead.
+  QFile::remove(Path("Game/EU2.backup.exe"));
+  QByteArray other = original;
+  other[10] = static_cast<char>(other[10] ^ 0x55);
+  ASSERT_TRUE(WriteFile(Path("Shortcut/EU2.backup.exe"), other));
+  const QByteArray before = ReadFile(Path("Game/EU2.exe"));
+  ASSERT_TRUE(Apply("Shortcut/EU2.exe", "naval.ksr"));
+  EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), before);
+  EXPECT_EQ(ReadFile(Path("Shortcut/EU2.backup.exe")), other);
+
+  // A restore with only such a backup restores from it and keeps it beside the game.
+  QFile::remove(Path("Game/EU2.backup.exe"));
+  ASSERT_TRUE(WriteFile(Path("Shortcut/EU2.backup.exe"), original));
+  ASSERT_EQ(RestoreGame(ResolveGame(Path("Shortcut")), recorder), RestoreResult::kRestored);
+  EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
+  EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
+}
+
+}  // namespace
+}  // namespace orvandel

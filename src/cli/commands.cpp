@@ -48,7 +48,7 @@ QString Plural(qsizetype n, const char* one, const char* many) {
 }
 
 QString Setting(ResearchField field, std::int32_t level) {
-  return Word(field) + " " + QString::number(level);
+  return Word(field) + " " + ShownLevel(level);
 }
 
 // A full path as the system writes it: with backslashes on Windows.
@@ -121,9 +121,14 @@ bool OutputSparesTheGame(const QString& output, const GameFiles& files) {
 }
 
 int RunExport(QCommandLineParser& parser) {
+  const QString output = parser.value(kOutput);
+  // An empty value would silently mean standard output.
+  if (parser.isSet(kOutput) && output.isEmpty()) {
+    PrintError("empty output path: give a file name (- is standard output)");
+    return kUsageError;
+  }
   ConsoleReporter reporter;
   const GameFiles files = ResolveGame(parser.value(kGame));
-  const QString output = parser.value(kOutput);
   const bool toStandardOutput = output.isEmpty() || output == "-";
   if (!toStandardOutput && !OutputSparesTheGame(output, files)) return kCannotUseInput;
   // Only its settings are written out: the game is scanned from its first bytes.
@@ -198,8 +203,8 @@ int RunCheck(QCommandLineParser& parser) {
 // -- restore ---------------------------------------------------------------
 
 int RunRestore(QCommandLineParser& parser) {
-  ConsoleReporter reporter;
   const GameFiles files = ResolveGame(parser.value(kGame));
+  RestoreReporter reporter(files.backup);
   switch (RestoreGame(files, reporter)) {
     case RestoreResult::kRestored:
       PrintLine("Restored " + ShownPath(files.shownExe) + " from " + ShownPath(files.backup));

@@ -1,10 +1,12 @@
 #include "cli/console_reporter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 
 #include "files/console.h"
+#include "files/whole_file.h"
 
 namespace orvandel::cli {
 namespace {
@@ -90,5 +92,18 @@ QString ConsoleText(const Failure& failure) {
 }
 
 void ConsoleReporter::Fail(const Failure& failure) { PrintError(ConsoleText(failure)); }
+
+void RestoreReporter::Fail(const Failure& failure) {
+  // A folder or a link that leads nowhere in the backup's place is a backup
+  // that cannot be read, and said so.
+  const QFileInfo backup(backup_);
+  if (failure.kind == Failure::Kind::kMissing && FullPath(failure.path) == FullPath(backup_) &&
+      !backup.exists() && !backup.isSymLink()) {
+    PrintError("there is no backup " + QDir::toNativeSeparators(FullPath(backup_)) +
+               "; nothing to restore");
+    return;
+  }
+  ConsoleReporter::Fail(failure);
+}
 
 }  // namespace orvandel::cli

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 #include "core/reporter.h"
 
@@ -29,6 +30,17 @@ class ConsoleReporter : public Reporter {
   void Error(const QString& text) override { PrintError(text); }
   void Information(const QString& text) override { PrintLine(text); }
   void Fail(const Failure& failure) override;
+};
+
+// For restore: a backup that does not exist is nothing to restore, which the
+// plain "cannot read" would hide.
+class RestoreReporter : public ConsoleReporter {
+ public:
+  explicit RestoreReporter(QString backup) : backup_(std::move(backup)) {}
+  void Fail(const Failure& failure) override;
+
+ private:
+  QString backup_;
 };
 
 }  // namespace orvandel::cli

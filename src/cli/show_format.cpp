@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cstdint>
 
 #include "core/effect_catalogue.h"
 #include "files/console.h"
@@ -37,6 +39,13 @@ QString Word(ResearchField field) {
   return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
 }
 
+QString ShownLevel(std::int32_t storedLevel) {
+  const auto stored = static_cast<std::uint8_t>(storedLevel & 0xFF);
+  const auto read = static_cast<std::int8_t>(stored);
+  if (read == stored) return QString::number(read);
+  return QString::number(read) + " (byte " + QString::number(stored) + ")";
+}
+
 QString KeyOf(int effectIndex) {
   const std::string_view key = EffectCatalogue::Record(effectIndex).settingsKey;
   return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
@@ -58,8 +67,20 @@ QByteArray FormatTable(const GameView& view) {
     out += "Backup: " + view.backupPath + "\n";
   }
   out += "\n";
-  auto row = [](const QString& key, const QString& field, const QString& level) {
-    return key.leftJustified(25) + " " + field.leftJustified(5) + " " + level.rightJustified(5);
+  // The columns widen only for a level shown with its byte.
+  qsizetype levelWidth = 5;
+  qsizetype backupWidth = 9;
+  for (int k = 0; k < kEffectCount; ++k) {
+    levelWidth = std::max(levelWidth, ShownLevel(view.game.Effects[k].Level).size());
+    if (view.backup) {
+      const EffectSetting& was = view.backup->Effects[k];
+      backupWidth =
+          std::max(backupWidth, Word(was.Field).size() + 1 + ShownLevel(was.Level).size());
+    }
+  }
+  auto row = [levelWidth](const QString& key, const QString& field, const QString& level) {
+    return key.leftJustified(25) + " " + field.leftJustified(5) + " " +
+           level.rightJustified(levelWidth);
   };
   out += row("Key", "Field", "Level");
   if (view.backup) out += "   Backup";
@@ -67,10 +88,10 @@ QByteArray FormatTable(const GameView& view) {
   int differing = 0;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const EffectSetting& now = view.game.Effects[k];
-    out += row(KeyOf(k), Word(now.Field), QString::number(now.Level));
+    out += row(KeyOf(k), Word(now.Field), ShownLevel(now.Level));
     if (view.backup) {
       const EffectSetting& was = view.backup->Effects[k];
-      out += "   " + (Word(was.Field) + " " + QString::number(was.Level)).leftJustified(9);
+      out += "   " + (Word(was.Field) + " " + ShownLevel(was.Level)).leftJustified(backupWidth);
       if (Differs(view.game, *view.backup, k)) {
         out += " *";
         ++differing;

@@ -249,11 +249,26 @@ class Checker {
       findings_.insert(findings_.begin(), {0, LoneLineEndsMessage(lfAloneFound_, crAloneFound_,
                                                                   text_.contains("\r\n"))});
     }
+    // Where a key line goes unread, its finding tells why nothing is set.
+    if (!keyLineUnread_ && !AnyKeyRead()) {
+      findings_.insert(findings_.begin(),
+                       {0,
+                        "no settings key found, so the file changes nothing; a setting is a line "
+                        "\"key;field;level\" after the title line"});
+    }
     return std::move(findings_);
   }
 
  private:
   void Add(int line, QString message) { findings_.push_back({line, std::move(message)}); }
+
+  // Whether the reader finds any key, asked as apply asks it.
+  bool AnyKeyRead() const {
+    for (int k = 0; k < kEffectCount; ++k) {
+      if (!FindSettingsLine(text_, EffectCatalogue::Record(k).settingsKey).isEmpty()) return true;
+    }
+    return false;
+  }
 
   // Each ASCII character of UTF-16 text holds a zero byte, so the reader keeps
   // a byte or two of it and line by line findings would only confuse. A file
@@ -292,11 +307,16 @@ class Checker {
     if (!key) {
       // The first line is a title; its words mean nothing to the reader.
       if (number == 1) return;
-      if (std::optional<QString> message = NotAKeyMessage(word)) Add(number, std::move(*message));
+      if (std::optional<QString> message = NotAKeyMessage(word)) {
+        Add(number, std::move(*message));
+        keyLineUnread_ = true;
+      }
       return;
     }
     const QString name = Quoted(word);
     // The reader finds a key only right after a CR LF, directly followed by ";".
+    keyLineUnread_ =
+        keyLineUnread_ || number == 1 || head.size() != word.size() || endBefore != LineEnd::kCrLf;
     if (number == 1) {
       Add(number, name + " on the first line is never read: the first line is a title");
     } else if (head.size() != word.size()) {
@@ -387,6 +407,8 @@ class Checker {
   std::array<int, kEffectCount> countingLine_{};
   bool lfAloneFound_ = false;
   bool crAloneFound_ = false;
+  // A key line, or a mistyped one, was found that the reader never reads.
+  bool keyLineUnread_ = false;
 };
 
 }  // namespace

@@ -20,8 +20,10 @@ struct SettingsFinding {
 // them: key lines never read, mistyped keys, keys set again, field words read
 // as trade, levels the window or the game would not keep, lines cut short, a
 // zero byte ending the text, and text saved as UTF-8 with a byte order mark or
-// as UTF-16. Words far from every key are remarks and pass. Findings come in
-// line order; a file without findings sets exactly what its key lines say.
+// as UTF-16, and a file in which the reader finds no key at all (an empty
+// file, another kind of file) while no finding above tells why. Words far
+// from every key are remarks and pass. Findings come in line order; a file
+// without findings sets exactly what its key lines say.
 std::vector<SettingsFinding> CheckSettingsText(const QByteArray& content);
 
 }  // namespace orvandel

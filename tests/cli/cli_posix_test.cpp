@@ -187,6 +187,17 @@ TEST_F(CliTest, ApplyThroughALinkBacksTheGameUpBesideTheRealFile) {
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 
+// A link in the backup's place that leads nowhere is a backup that cannot be
+// read, not a missing one.
+TEST_F(CliTest, RestoreThroughABackupLinkThatLeadsNowhereCannotReadIt) {
+  ASSERT_TRUE(QFile::link(Path("gone.exe"), Path("EU2.backup.exe")));
+  const Result r = Run({"restore"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: cannot read " + Path("EU2.backup.exe") +
+                                               ": No such file or directory\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+}
+
 // Output to a device or a pipe goes there as it is written; no replacement
 // can be made beside it.
 TEST_F(CliTest, ExportToADeviceOrAPipeWritesItDirectly) {

@@ -55,23 +55,39 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAShortUsage) {
     EXPECT_TRUE(r.err.contains("Run 'orvandel-cli help")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
   }
-  // An empty game path is no way to say the current folder.
-  const QByteArray empty =
+  // An empty game path is no way to say the current folder, nor an empty
+  // output path standard output.
+  const QByteArray emptyGame =
       "orvandel-cli: empty game path: give the game folder or executable (. is "
       "the current folder)\n";
-  for (const QStringList& arguments :
-       {QStringList{"show", "-g", ""}, QStringList{"export", "--game="},
-        QStringList{"restore", "-g="}, QStringList{"apply", "-g", game.path(), "-g", "", settings},
-        QStringList{"apply", "--dry-run", "--game", "", settings}}) {
-    SCOPED_TRACE(arguments.join(' ').toStdString());
-    const Result r = Run(arguments);
+  const QByteArray emptyOutput =
+      "orvandel-cli: empty output path: give a file name (- is standard output)\n";
+  const struct {
+    QStringList arguments;
+    const QByteArray& error;
+  } empty[] = {
+      {{"show", "-g", ""}, emptyGame},
+      {{"export", "--game="}, emptyGame},
+      {{"restore", "-g="}, emptyGame},
+      {{"apply", "-g", game.path(), "-g", "", settings}, emptyGame},
+      {{"apply", "--dry-run", "--game", "", settings}, emptyGame},
+      {{"export", "-o", ""}, emptyOutput},
+      {{"export", "--output="}, emptyOutput},
+      {{"export", "-o="}, emptyOutput},
+      {{"export", "-o", Path("out.ksr"), "-o", ""}, emptyOutput},
+  };
+  for (const auto& c : empty) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Result r = Run(c.arguments);
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.startsWith(empty)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(c.error)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Usage: orvandel-cli")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
   }
   EXPECT_EQ(Run({"show", "-g", "", "-g", "."}).status, 0);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+  EXPECT_FALSE(QFile::exists(Path("out.ksr")));
 }
 
 TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
@@ -155,6 +171,8 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
   ASSERT_TRUE(WriteFile(other.path() + "/foreign/EU2.exe", QByteArray(1'000'000, 'x')));
   ASSERT_TRUE(QDir(other.path()).mkpath("empty"));
   ASSERT_TRUE(QDir(game.path()).mkdir("folder.ksr"));
+  ASSERT_TRUE(QDir(other.path()).mkpath("folder-backup/EU2.backup.exe"));
+  ASSERT_TRUE(WriteFile(other.path() + "/folder-backup/EU2.exe", original));
   const QString settings = WriteSettings("T\r\nAllowMerchants;land;1\r\n");
   const struct {
     QStringList arguments;
@@ -177,7 +195,13 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
       {{"apply", "folder.ksr"}, "orvandel-cli: cannot read folder.ksr: Is a directory\n"},
       {{"check", "folder.ksr"}, "orvandel-cli: cannot read folder.ksr: Is a directory\n"},
       {{"restore"},
-       "orvandel-cli: cannot read " + Path("EU2.backup.exe") + ": No such file or directory\n"},
+       "orvandel-cli: there is no backup " + Path("EU2.backup.exe") + "; nothing to restore\n"},
+      {{"restore", "-g", Path("EU2.exe")},
+       "orvandel-cli: there is no backup " + Path("EU2.backup.exe") + "; nothing to restore\n"},
+      // A folder in its place is a backup that cannot be read.
+      {{"restore", "-g", other.path() + "/folder-backup"},
+       "orvandel-cli: cannot read " + Shown(other.path() + "/folder-backup/EU2.backup.exe") +
+           ": Is a directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -188,6 +212,7 @@ TEST_F(CliTest, InputsThatCannotBeUsedExitWithThreeAndChangeNothing) {
   }
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_EQ(ReadFile(other.path() + "/foreign/EU2.exe"), QByteArray(1'000'000, 'x'));
+  EXPECT_EQ(ReadFile(other.path() + "/folder-backup/EU2.exe"), original);
   EXPECT_EQ(Files(), QStringList({"EU2.exe", "my.ksr"}));
 }
 
@@ -367,6 +392,59 @@ TEST_F(CliTest, ApplyChangesOnlyTheNamedEffectsAfterTheBackup) {
   EXPECT_FALSE(WrittenSinceMarked(Path("EU2.exe")));
 }
 
+// The game compares its research level with the stored byte sign-extended: a
+// byte of 128 to 255 is a level below 0, which every level meets. Every
+// command that shows a level to a person shows it so, with the byte; export
+// and JSON keep the byte, which loads back as the same byte.
+TEST_F(CliTest, ALevelStoredAsAByteOver127IsShownAsTheGameReadsIt) {
+  const QString belowZero = WriteSettings("T\r\nAllowMerchants;infra;-3\r\n", "below.ksr");
+  const Result checked = Run({"check", belowZero});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(QString::fromLocal8Bit(checked.out),
+            belowZero +
+                ":2: level -3 is stored as byte 253, which the game reads as -3: every level "
+                "meets it\n1 problem found\n");
+
+  const QByteArray change = "AllowMerchants: trade 7 -> infra -3 (byte 253)\n";
+  const Result dry = Run({"apply", "--dry-run", belowZero});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, change + "1 effect would change; nothing written (dry run)\n");
+  const Result applied = Run({"apply", belowZero});
+  EXPECT_EQ(applied.status, 0);
+  EXPECT_TRUE(applied.out.contains("\n" + change)) << applied.out.toStdString();
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(plan, kMerchants, kInfra, 253)));
+
+  // The table's columns widen for it; the backup's column too.
+  const QString table = QString::fromLocal8Bit(Run({"show"}).out);
+  EXPECT_TRUE(table.contains("\nKey                       Field         Level   Backup\n"))
+      << table.toStdString();
+  EXPECT_TRUE(table.contains("\nAllowMerchants            infra -3 (byte 253)   trade 7   *\n"))
+      << table.toStdString();
+  EXPECT_TRUE(table.contains("\nAllowArtillery            land             75   land 75\n"));
+
+  const QJsonObject merchants =
+      QJsonDocument::fromJson(Run({"show", "--format", "json"}).out)["effects"][0].toObject();
+  EXPECT_EQ(merchants["level"].toInt(), 253);
+  EXPECT_TRUE(Run({"export"}).out.contains("\r\nAllowMerchants;infra;253\r\n"));
+
+  // The same byte written as 253 changes nothing; the level before a change
+  // is shown the same way.
+  EXPECT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;infra;253\r\n")}).out,
+            "0 effects changed; EU2.exe not written\n");
+  EXPECT_EQ(Run({"apply", "--dry-run", WriteSettings("T\r\nAllowMerchants;land;$FA\r\n")}).out,
+            "AllowMerchants: infra -3 (byte 253) -> land -6 (byte 250)\n"
+            "1 effect would change; nothing written (dry run)\n");
+  // A backup that holds such a byte: now the game holds the original.
+  ASSERT_TRUE(
+      WriteFile(Path("EU2.backup.exe"), BuildImage(WithSite(plan, kMerchants, kNaval, 128))));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+  const QString backupColumn = QString::fromLocal8Bit(Run({"show"}).out);
+  EXPECT_TRUE(
+      backupColumn.contains("\nAllowMerchants            trade     7   naval -128 (byte 128) *\n"))
+      << backupColumn.toStdString();
+  EXPECT_TRUE(backupColumn.contains("\nAllowArtillery            land     75   land 75\n"));
+}
+
 // "-" reads the settings from standard input, as installers pipe them in,
 // byte for byte as a file's: its CR LF line ends count.
 TEST_F(CliTest, SettingsGivenAsDashAreReadFromStandardInput) {
@@ -437,6 +515,9 @@ TEST_F(CliTest, ExportAppliedToTheBackupGivesBackTheExactExecutable) {
 }
 
 TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {
+  const QString noKey =
+      ": no settings key found, so the file changes nothing; a setting is a line "
+      "\"key;field;level\" after the title line";
   const struct {
     QByteArray text;
     QStringList lines;  // after the file's path
@@ -464,6 +545,10 @@ TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {
         "2 problems found"},
        1},
       {"Title\r\nNote; forts are cheaper\r\nAllowMerchants;trade;2\r\n", {"no problems found"}, 0},
+      {"", {noKey, "1 problem found"}, 1},
+      {QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       {noKey, ":3: a zero byte ends the text here; nothing after it is read", "2 problems found"},
+       1},
   };
   for (const auto& c : cases) {
     const QString settings = WriteSettings(c.text);
@@ -476,6 +561,11 @@ TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {
     }
     EXPECT_EQ(QString::fromLocal8Bit(r.out), expected);
     EXPECT_TRUE(r.err.isEmpty());
+    // apply sends the user to check when it finds no key: check tells why.
+    const Result applied = Run({"apply", "--dry-run", settings});
+    if (applied.out.contains("no settings key found; orvandel-cli check")) {
+      EXPECT_EQ(r.status, 1);
+    }
   }
 }
 

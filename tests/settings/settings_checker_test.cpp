@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string_view>
 
 #include "qt_printers.h"
@@ -39,7 +40,6 @@ const QString kCrAlone = "is never read: the line before it ends in CR alone, no
 
 TEST(SettingsChecker, FindsNothingInRemarksTitlesAndShorthands) {
   ExpectFindings({
-      {"empty file", "", {}},
       {"clean file",
        "My settings; 2024\r\n"
        "AllowMerchants;trade;2\r\n"
@@ -62,6 +62,37 @@ TEST(SettingsChecker, FindsNothingInRemarksTitlesAndShorthands) {
        "cheaper\r\nFoo;bar\r\nAlowMrchnts;trade;1\r\nAllowMerchants;trade;2\r\n",
        {}},
   });
+}
+
+// apply says that it found no key and that check tells why: check must find
+// something in every such file.
+TEST(SettingsChecker, FindsAFileInWhichTheReaderFindsNoKey) {
+  const SettingsFinding noKey{0,
+                              "no settings key found, so the file changes nothing; a setting is a "
+                              "line \"key;field;level\" after the title line"};
+  const SettingsFinding zeroByte{3, "a zero byte ends the text here; nothing after it is read"};
+  ExpectFindings({
+      {"empty file", "", {noKey}},
+      {"a title alone", "My campaign\r\n", {noKey}},
+      {"remarks alone", "x\r\n// AllowMerchants was land 2; now free\r\nNote; later\r\n", {noKey}},
+      {"another kind of file", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR;"sv, {noKey, zeroByte}},
+      {"keys only after a zero byte", "x\r\n\r\n\0AllowMerchants;trade;2\r\n"sv, {noKey, zeroByte}},
+      // Where a key line goes unread, its own finding tells why.
+      {"a key on the title line only",
+       "AllowMerchants;trade;2\r\n",
+       {{1, "\"AllowMerchants\" on the first line is never read: the first line is a title"}}},
+      {"a mistyped key only",
+       "x\r\nAllowMerchant;trade;2\r\n",
+       {{2, "\"AllowMerchant\" is not a key; did you mean \"AllowMerchants\"?"}}},
+  });
+
+  // Bytes that are no text at all, whatever else they give.
+  std::mt19937 bytes(2024);
+  QByteArray noise(64 * 1024, '\0');
+  for (char& c : noise) c = static_cast<char>(bytes() & 0xFF);
+  const std::vector<SettingsFinding> findings = CheckSettingsText(noise);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(findings.front(), noKey);
 }
 
 TEST(SettingsChecker, FindsLinesEndingInLfOrCrAlone) {

@@ -17,7 +17,7 @@
 
 namespace orvandel {
 
-TForm1::TForm1(QString exeDir, QString firstArgument, Reporter* reporter)
+Editor::Editor(QString exeDir, QString firstArgument, Reporter* reporter)
     : exeDir_(std::move(exeDir)),
       firstArgument_(std::move(firstArgument)),
       ownReporter_(reporter ? nullptr : std::make_unique<MessageBoxReporter>(this)),
@@ -33,23 +33,23 @@ TForm1::TForm1(QString exeDir, QString firstArgument, Reporter* reporter)
   BuildMenu();
 }
 
-TForm1::~TForm1() {
+Editor::~Editor() {
   // The base class deletes the controls after this object is gone; a signal
   // they send on the way must not reach the handlers any more.
   for (QObject* control : findChildren<QObject*>()) control->disconnect(this);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void Editor::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownBefore_) return;
   shownBefore_ = true;
   CentreOnScreen(*this);
   // Queued, so that the window is on screen before any start-up message; a
   // window manager's activation is not needed and later ones never count.
-  QTimer::singleShot(0, this, &TForm1::FormShow);
+  QTimer::singleShot(0, this, &Editor::StartUpOnFirstShow);
 }
 
-void TForm1::FormShow() {
+void Editor::StartUpOnFirstShow() {
   const bool firstTime = !state_.Started;
   // The game is resolved once, as the start-up begins; every later step of
   // the run works on that one value.
@@ -71,13 +71,13 @@ void TForm1::FormShow() {
   fillingAtStartUp_ = false;
 }
 
-void TForm1::ShowSettings() {
+void Editor::ShowSettings() {
   const auto& order = EffectCatalogue::WindowOrder();
   state_.Filling = true;
   // Every maximum first: the levels below are limited against them.
   for (const int k : order) {
     rows_[k].fieldBox->setCurrentIndex(state_.Effects[k].Field);
-    ComboBoxChange(k);
+    FieldChanged(k);
   }
   for (const int k : order) {
     rows_[k].levelBox->SetValue(state_.Effects[k].Level);
@@ -88,13 +88,13 @@ void TForm1::ShowSettings() {
   CheckSilentRun();
 }
 
-void TForm1::CheckSilentRun() {
+void Editor::CheckSilentRun() {
   if (!fillingAtStartUp_ || !IsSilentSwitch(firstArgument_)) return;
   RunSilentApply(state_, game_, reporter_);
   close();
 }
 
-void TForm1::ComboBoxChange(int effectIndex) {
+void Editor::FieldChanged(int effectIndex) {
   const Row& row = rows_[effectIndex];
   EffectSetting& effect = state_.Effects[effectIndex];
   const int field = row.fieldBox->currentIndex();
@@ -108,12 +108,12 @@ void TForm1::ComboBoxChange(int effectIndex) {
   ShowMark(effectIndex);
 }
 
-void TForm1::SpinEditChange(int effectIndex) {
+void Editor::LevelChanged(int effectIndex) {
   state_.Effects[effectIndex].Level = rows_[effectIndex].levelBox->Value();
   ShowMark(effectIndex);
 }
 
-void TForm1::Button3Click() {
+void Editor::LoadSettingsClicked() {
   QStringList chosen;
   {
     // Destroyed as soon as it closes: a file name typed with Enter closes it
@@ -130,14 +130,14 @@ void TForm1::Button3Click() {
   LoadSettingsFile(lastChosenFile_);
 }
 
-void TForm1::LoadSettingsFile(const QString& path) {
+void Editor::LoadSettingsFile(const QString& path) {
   LoadSettings(state_, path, reporter_);
   ShowSettings();
 }
 
-void TForm1::Button4Click() { close(); }
+void Editor::CloseClicked() { close(); }
 
-void TForm1::Button5Click() {
+void Editor::ApplyClicked() {
   if (!ApplySettings(state_, game_, reporter_)) return;
   reporter_.Information(QString(kGameExe) + " modified succesfuly!");
   close();

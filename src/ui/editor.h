@@ -24,15 +24,15 @@ class MessageBoxReporter;
 
 // The editor window: 26 effects in six groups, each a field box and a level
 // box tied to its EffectSetting, and the buttons that load, apply and close.
-class TForm1 : public QWidget {
+class Editor : public QWidget {
   Q_OBJECT
 
  public:
   // exeDir is the folder of the game executable; firstArgument the program's
   // first command-line argument. Without a reporter the window shows modal
   // message boxes.
-  TForm1(QString exeDir, QString firstArgument, Reporter* reporter = nullptr);
-  ~TForm1() override;
+  Editor(QString exeDir, QString firstArgument, Reporter* reporter = nullptr);
+  ~Editor() override;
 
   const EditState& State() const { return state_; }
   QComboBox* FieldBox(int effectIndex) const { return rows_.at(effectIndex).fieldBox; }
@@ -40,14 +40,14 @@ class TForm1 : public QWidget {
   QLabel* LabelOf(int effectIndex) const { return rows_.at(effectIndex).label; }
 
   // The start-up: runs once, when the window is first shown.
-  void FormShow();
+  void StartUpOnFirstShow();
   void ShowSettings();
-  void Button3Click();
-  void Button4Click();
-  void Button5Click();
+  void LoadSettingsClicked();
+  void CloseClicked();
+  void ApplyClicked();
   // The form's context menu: its items, also reached by their shortcuts.
-  void SaveSettingsClick();
-  void RestoreOriginalGameClick();
+  void SaveSettingsClicked();
+  void RestoreOriginalGameClicked();
 
  signals:
   // The first start-up has ended: the game is open in the window, or it is
@@ -75,8 +75,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<QFileDialog> CreateOpenDialog();
   // The field rule and the level rule; every box's handler is one of these,
   // bound to its own row's effect.
-  void ComboBoxChange(int effectIndex);
-  void SpinEditChange(int effectIndex);
+  void FieldChanged(int effectIndex);
+  void LevelChanged(int effectIndex);
   void CheckSilentRun();
   // Loads a settings file and fills the window from it, as "&Load settings"
   // does with the file chosen in its dialog.

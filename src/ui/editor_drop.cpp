@@ -10,7 +10,7 @@
 
 namespace orvandel {
 
-std::optional<QString> TForm1::DraggedSettingsFile(const QMimeData* data) {
+std::optional<QString> Editor::DraggedSettingsFile(const QMimeData* data) {
   if (!data || !data->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<QString> TForm1::DraggedSettingsFile(const QMimeData* data) {
   return path;
 }
 
-bool TForm1::TakeDrag(QDropEvent* event) {
+bool Editor::TakeDrag(QDropEvent* event) {
   if (!gameOpen_ || !DraggedSettingsFile(event->mimeData())) {
     event->ignore();
     return false;
@@ -30,11 +30,11 @@ bool TForm1::TakeDrag(QDropEvent* event) {
   return true;
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) { TakeDrag(event); }
+void Editor::dragEnterEvent(QDragEnterEvent* event) { TakeDrag(event); }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event); }
+void Editor::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event); }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void Editor::dropEvent(QDropEvent* event) {
   if (!TakeDrag(event)) return;
   const QString path = *DraggedSettingsFile(event->mimeData());
   // Loaded once the drop is over: the program the file came from waits for

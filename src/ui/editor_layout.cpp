@@ -78,7 +78,7 @@ class ApplicationFontWhileBuilding {
 
 }  // namespace
 
-void TForm1::BuildControls() {
+void Editor::BuildControls() {
   const QStringList installed = InstalledFamilies();
   setFont(FormFont("MS Sans Serif", installed));
   const QFont fieldBoxFont = FormFont("Arial", installed);
@@ -118,18 +118,18 @@ void TForm1::BuildControls() {
     row.fieldBox->setToolTip("Research field");
     row.fieldBox->setAccessibleName(label + " research field");
     row.fieldBox->setGeometry(QRect(QPoint(wide ? 144 : 112, top), kFieldBoxSize));
-    connect(row.fieldBox, &QComboBox::activated, this, [this, k] { ComboBoxChange(k); });
+    connect(row.fieldBox, &QComboBox::activated, this, [this, k] { FieldChanged(k); });
 
     row.levelBox = MakeChild<LevelBox>(group);
     row.levelBox->setObjectName(ToQString(effect.levelBox));
     row.levelBox->setToolTip("Technology level");
     row.levelBox->setAccessibleName(label + " technology level");
     row.levelBox->setGeometry(QRect(QPoint(wide ? 208 : 176, top), kLevelBoxSize));
-    connect(row.levelBox, &LevelBox::Changed, this, [this, k] { SpinEditChange(k); });
+    connect(row.levelBox, &LevelBox::Changed, this, [this, k] { LevelChanged(k); });
   }
 
   auto makeButton = [this](const char* name, const QString& caption, const QRect& geometry,
-                           const QString& hint, void (TForm1::*handler)()) {
+                           const QString& hint, void (Editor::*handler)()) {
     QPushButton* button = MakeChild<FormButton>(this, caption);
     button->setObjectName(name);
     button->setGeometry(geometry);
@@ -138,14 +138,14 @@ void TForm1::BuildControls() {
     return button;
   };
   Button3 = makeButton("Button3", "&Load settings", QRect(504, 272, 89, 25),
-                       "Load settings from KSR file", &TForm1::Button3Click);
+                       "Load settings from KSR file", &Editor::LoadSettingsClicked);
   Button5 = makeButton("Button5", "&Apply settings", QRect(600, 272, 81, 25),
-                       "Apply settings to EU2.exe", &TForm1::Button5Click);
+                       "Apply settings to EU2.exe", &Editor::ApplyClicked);
   Button4 = makeButton("Button4", "&Close", QRect(688, 272, 81, 25), "Discard changes and close",
-                       &TForm1::Button4Click);
+                       &Editor::CloseClicked);
 }
 
-std::unique_ptr<QFileDialog> TForm1::CreateOpenDialog() {
+std::unique_ptr<QFileDialog> Editor::CreateOpenDialog() {
   auto dialog = std::make_unique<QFileDialog>(this);
   dialog->setObjectName("OpenDialog1");
   dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -156,7 +156,7 @@ std::unique_ptr<QFileDialog> TForm1::CreateOpenDialog() {
   return dialog;
 }
 
-void TForm1::SetTabOrder() {
+void Editor::SetTabOrder() {
   // Group by group in window order: its field boxes top down, then its level
   // boxes top down; the buttons last.
   QList<QWidget*> order;

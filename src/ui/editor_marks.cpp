@@ -7,11 +7,11 @@
 
 namespace orvandel {
 
-void TForm1::ShowMarks() {
+void Editor::ShowMarks() {
   for (int k = 0; k < kEffectCount; ++k) ShowMark(k);
 }
 
-void TForm1::ShowMark(int effectIndex) {
+void Editor::ShowMark(int effectIndex) {
   const bool marked = originalGame_ && DiffersFromOriginal(state_.Effects[effectIndex],
                                                            originalGame_->effects[effectIndex]);
   QLabel* label = rows_[effectIndex].label;

@@ -33,7 +33,7 @@ bool IsMenuKey(const QKeyEvent& key) {
 
 }  // namespace
 
-void TForm1::BuildMenu() {
+void Editor::BuildMenu() {
   saveAction_ = addAction("Save settings…");
   saveAction_->setObjectName("SaveSettings");
   saveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -43,8 +43,8 @@ void TForm1::BuildMenu() {
   saveAction_->setEnabled(false);
   restoreAction_->setEnabled(false);
   // Queued: a dialog opens once the menu or the key press is done with.
-  connect(saveAction_, &QAction::triggered, this, &TForm1::SaveSettingsClick, Qt::QueuedConnection);
-  connect(restoreAction_, &QAction::triggered, this, &TForm1::RestoreOriginalGameClick,
+  connect(saveAction_, &QAction::triggered, this, &Editor::SaveSettingsClicked, Qt::QueuedConnection);
+  connect(restoreAction_, &QAction::triggered, this, &Editor::RestoreOriginalGameClicked,
           Qt::QueuedConnection);
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -56,7 +56,7 @@ void TForm1::BuildMenu() {
   setAcceptDrops(true);
 }
 
-bool TForm1::event(QEvent* event) {
+bool Editor::event(QEvent* event) {
   if (event->type() != QEvent::ContextMenu) return QWidget::event(event);
   // One menu at a time: a system that also turns the menu key into a request
   // of its own finds this one open or about to open.
@@ -72,7 +72,7 @@ bool TForm1::event(QEvent* event) {
   return handled;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool Editor::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
       if (!IsMenuKey(*static_cast<QKeyEvent*>(event))) break;
@@ -88,7 +88,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::RequestMenuBelow(QWidget* control) {
+void Editor::RequestMenuBelow(QWidget* control) {
   // Some systems follow a menu key that nobody took with a request of their
   // own, some send that request whatever happened to the key, and some send
   // none: one key, taken or not, opens one menu, once the key is handled.
@@ -103,20 +103,20 @@ void TForm1::RequestMenuBelow(QWidget* control) {
       Qt::QueuedConnection);
 }
 
-void TForm1::OpenMenuBelow(QWidget* control) {
+void Editor::OpenMenuBelow(QWidget* control) {
   const QPoint below(0, control->height());
   QContextMenuEvent request(QContextMenuEvent::Keyboard, control->mapTo(this, below),
                             control->mapToGlobal(below));
   QApplication::sendEvent(this, &request);
 }
 
-void TForm1::ExamineOriginalGame() {
+void Editor::ExamineOriginalGame() {
   originalGame_ = FindOriginalGame(state_, game_);
   restoreAction_->setEnabled(originalGame_ && originalGame_->differsFromGame);
   ShowMarks();
 }
 
-std::unique_ptr<QFileDialog> TForm1::CreateSaveDialog() {
+std::unique_ptr<QFileDialog> Editor::CreateSaveDialog() {
   // Set up as the open dialog is, but for a file to be written.
   auto dialog = std::make_unique<QFileDialog>(this);
   dialog->setObjectName("SaveDialog1");
@@ -128,7 +128,7 @@ std::unique_ptr<QFileDialog> TForm1::CreateSaveDialog() {
   return dialog;
 }
 
-void TForm1::SaveSettingsClick() {
+void Editor::SaveSettingsClicked() {
   if (!gameOpen_ || !isVisible()) return;
   QStringList chosen;
   {
@@ -142,7 +142,7 @@ void TForm1::SaveSettingsClick() {
   SaveSettingsFile(state_, game_, chosen.front(), reporter_);
 }
 
-void TForm1::RestoreOriginalGameClick() {
+void Editor::RestoreOriginalGameClicked() {
   if (!gameOpen_ || !isVisible()) return;
   ExamineOriginalGame();
   if (!restoreAction_->isEnabled()) return;

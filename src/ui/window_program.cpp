@@ -39,19 +39,19 @@ bool WindowProgram::Start() {
 
 void WindowProgram::ShowEditor(const QString& folder, const QString& firstArgument,
                                bool remembers) {
-  auto form = std::make_unique<TForm1>(folder, firstArgument, reporter_);
-  connect(form.get(), &TForm1::StartUpEnded, this,
+  auto form = std::make_unique<Editor>(folder, firstArgument, reporter_);
+  connect(form.get(), &Editor::StartUpEnded, this,
           [this, shown = form.get(), folder, remembers](bool opened) {
             StartUpEnded(shown, folder, remembers, opened);
           });
   if (installed_) OfferGameChange(*form);
   // A window on a game stays until the game chosen from it has opened.
-  std::unique_ptr<TForm1>& slot = form_ ? next_ : form_;
+  std::unique_ptr<Editor>& slot = form_ ? next_ : form_;
   slot = std::move(form);
   slot->show();
 }
 
-void WindowProgram::StartUpEnded(TForm1* form, const QString& folder, bool remembers, bool opened) {
+void WindowProgram::StartUpEnded(Editor* form, const QString& folder, bool remembers, bool opened) {
   // A game is kept once the window has opened it; a kept game the window
   // cannot open is dropped, so that the next start asks again.
   if (remembers && opened) {
@@ -72,7 +72,7 @@ void WindowProgram::StartUpEnded(TForm1* form, const QString& folder, bool remem
   }
 }
 
-void WindowProgram::Remember(TForm1& form, const QString& folder) {
+void WindowProgram::Remember(Editor& form, const QString& folder) {
   const std::optional<QString> refusal = RememberGameFolder(settings_, folder);
   if (!refusal || toldNotRemembered_) return;
   toldNotRemembered_ = true;
@@ -86,7 +86,7 @@ void WindowProgram::Remember(TForm1& form, const QString& folder) {
   });
 }
 
-void WindowProgram::OfferGameChange(TForm1& form) {
+void WindowProgram::OfferGameChange(Editor& form) {
   QAction* choose = form.addAction("Choose game folder…");
   choose->setObjectName("ChooseGameFolder");
   choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -97,7 +97,7 @@ void WindowProgram::OfferGameChange(TForm1& form) {
 }
 
 void WindowProgram::ChangeGame() {
-  TForm1* const current = form_.get();
+  Editor* const current = form_.get();
   if (!current || !current->isVisible() || next_) return;
   MessageBoxReporter boxes(current);
   const std::optional<QString> folder =

@@ -29,13 +29,13 @@ class WindowProgram : public QObject {
   bool Start();
 
   // The editor on screen, or the last one.
-  TForm1* Form() const { return form_.get(); }
+  Editor* Form() const { return form_.get(); }
 
  private:
   void ShowEditor(const QString& folder, const QString& firstArgument, bool remembers);
-  void StartUpEnded(TForm1* form, const QString& folder, bool remembers, bool opened);
-  void Remember(TForm1& form, const QString& folder);
-  void OfferGameChange(TForm1& form);
+  void StartUpEnded(Editor* form, const QString& folder, bool remembers, bool opened);
+  void Remember(Editor& form, const QString& folder);
+  void OfferGameChange(Editor& form);
   void ChangeGame();
 
   const WindowStart start_;
@@ -43,9 +43,9 @@ class WindowProgram : public QObject {
   Reporter* const reporter_;  // null: message boxes
   bool installed_ = false;
   bool toldNotRemembered_ = false;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<Editor> form_;
   // The editor on a newly chosen game during its start-up.
-  std::unique_ptr<TForm1> next_;
+  std::unique_ptr<Editor> next_;
 };
 
 }  // namespace orvandel

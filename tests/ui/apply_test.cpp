@@ -116,7 +116,7 @@ class MessageBoxTest : public EditorTest {
 
   // Starts a window that shows real message boxes; each one is read and OK'd.
   void StartShowingBoxes() {
-    form = std::make_unique<TForm1>(game.path(), QString());
+    form = std::make_unique<Editor>(game.path(), QString());
     AnswerNextBox();
     form->show();
     ASSERT_TRUE(WaitFor([this] { return form->State().Started && !boxOpen; }));
@@ -166,7 +166,7 @@ TEST_F(MessageBoxTest, FirstRunShowsTheBackupNoticeOnceThenTheFilledWindow) {
   AnswerNextBox();
   form->hide();
   form->show();
-  form->FormShow();
+  form->StartUpOnFirstShow();
   QTest::qWait(50);
   EXPECT_EQ(shown.size(), 1);
   EXPECT_TRUE(form->isVisible());

@@ -61,7 +61,7 @@ class EditorTest : public ::testing::Test {
     original = BuildImage(plan);
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backup.value_or(original)));
-    form = std::make_unique<TForm1>(game.path(), firstArgument, &recorder);
+    form = std::make_unique<Editor>(game.path(), firstArgument, &recorder);
     form->show();
     ASSERT_TRUE(WaitFor([this] { return form->State().Started; }));
     if (form->isVisible()) {
@@ -101,7 +101,7 @@ class EditorTest : public ::testing::Test {
   // The backup Start writes, when it is not the game's own bytes.
   std::optional<QByteArray> backup;
   Recorder recorder;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<Editor> form;
 };
 
 }  // namespace orvandel::testing

@@ -52,7 +52,7 @@ class GameChoiceTest : public EditorTest {
     EXPECT_TRUE(WaitFor([this] { return program->Form()->State().Started; }));
     return true;
   }
-  TForm1* Form() const { return program->Form(); }
+  Editor* Form() const { return program->Form(); }
 
   // Answers the folder dialogs in the order they open: a folder is typed and
   // chosen, an empty answer cancels. A dialog beyond the answers fails.
@@ -241,7 +241,7 @@ TEST_F(GameChoiceTest, AGameTheWindowCannotOpenIsNotKept) {
 TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   settings.setValue("GameFolder", game.path());
   ASSERT_TRUE(StartProgram({}, true));
-  TForm1* const first = Form();
+  Editor* const first = Form();
   QApplication::setActiveWindow(first);
   ASSERT_TRUE(QTest::qWaitForWindowActive(first, kPatienceMs));
   // After the form's own items: "Save settings…", "Restore the original game…".
@@ -301,11 +301,11 @@ TEST_F(GameChoiceTest, AChosenGameThatCannotBeOpenedLeavesTheWindowOnItsGame) {
   ASSERT_TRUE(WriteFile(empty.path() + "/EU2.exe", "too small"));
   settings.setValue("GameFolder", game.path());
   ASSERT_TRUE(StartProgram({}, true));
-  TForm1* const first = Form();
+  Editor* const first = Form();
   const auto editors = [] {
     int count = 0;
     for (QWidget* window : QApplication::topLevelWidgets())
-      count += qobject_cast<TForm1*>(window) ? 1 : 0;
+      count += qobject_cast<Editor*>(window) ? 1 : 0;
     return count;
   };
 
@@ -356,7 +356,7 @@ TEST_F(GameChoiceTest, AGameFolderThatCannotBeKeptOpensAndIsToldOnce) {
   EXPECT_EQ(Form()->FieldBox(kMerchants)->currentText(), "infra");
 
   AnswerFolderDialogs({other.path()});
-  TForm1* const first = Form();
+  Editor* const first = Form();
   first->actions().back()->trigger();
   ASSERT_TRUE(WaitFor([&] { return Form() != first; }));
   EXPECT_EQ(Form()->State().ExeDir, other.path());

@@ -148,7 +148,7 @@ TEST_F(LayoutTest, ButtonsStandUnderTheRightColumnWithoutADefault) {
 }
 
 TEST_F(LayoutTest, BoxesShowZeroAndNoFieldBeforeTheFirstFill) {
-  TForm1 unfilled(game.path(), {}, &recorder);
+  Editor unfilled(game.path(), {}, &recorder);
   for (int k = 0; k < kEffectCount; ++k) {
     EXPECT_EQ(unfilled.FieldBox(k)->currentIndex(), -1);
     EXPECT_EQ(unfilled.LevelBoxOf(k)->Text(), "0");

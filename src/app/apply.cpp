@@ -2,31 +2,36 @@
 
 #include <QByteArrayView>
 
-#include "app/game_files.h"
+#include "app/game_lock.h"
 #include "app/write_image_file.h"
 #include "files/whole_file.h"
 #include "image/encoder.h"
 
 namespace orvandel {
 
-bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter, FileFault fault) {
+bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter, FileFault fault,
+                   const LockWait& wait) {
   if (WritesUnknownLayout(state)) {
     reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
     return false;
   }
-  const FolderLock lock(files.folder);
   // Only the bytes at the sites change, so the file can still be compared
   // with the image read at start-up.
   EncodeSettings(state);
   const ImageWrite write{QByteArrayView(state.Image.constData(), state.ImageSize), state,
                          /*makeBackup=*/false, /*readAtStartUp=*/&state};
-  switch (WriteImageFile(files, lock, write, reporter, fault)) {
-    case ImageWriteResult::kWritten:
+  Outcome outcome = Outcome::kCannotWrite;
+  ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
+    outcome = WriteImageFile(files, lock, write, held, fault);
+  });
+  switch (outcome) {
+    case Outcome::kDone:
+    case Outcome::kAlreadyDone:
       return true;
-    case ImageWriteResult::kRefused:
+    case Outcome::kCannotUseInput:
       return false;
-    case ImageWriteResult::kNotWritable:
-    case ImageWriteResult::kReplaceFailed:
+    case Outcome::kCannotWrite:
+    case Outcome::kReplaceFailed:
       break;
   }
   reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});

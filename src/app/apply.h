@@ -4,17 +4,18 @@
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/file_fault.h"
+#include "files/folder_lock.h"
 
 namespace orvandel {
 
 // The window's apply: encodes the settings into Image and replaces the game
-// executable with it through WriteImageFile, which holds the game folder's
-// lock. Writes nothing when a naval, infra or trade field would go into an
-// image of unknown layout, when the file no longer holds the bytes read at
-// start-up, or when a written byte would change a byte by which another check
-// site is found. Returns true when the file was written; every failure has
-// been reported.
+// executable with it through WriteImageFile, under the game folder's lock,
+// waited for as `wait` says (a busy game is a failed write); every report
+// waits until the lock is let go. Writes nothing when a naval, infra or trade field would go into
+// an image of unknown layout, when the file no longer holds the bytes read at start-up, or when a
+// written byte would change a byte by which another check site is found. Returns true when the file
+// was written; every failure has been reported.
 bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
-                   FileFault fault = FileFault::kNone);
+                   FileFault fault = FileFault::kNone, const LockWait& wait = {});
 
 }  // namespace orvandel

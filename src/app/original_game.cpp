@@ -4,6 +4,7 @@
 
 #include "app/game_files.h"
 #include "app/game_image.h"
+#include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "core/game_names.h"
 
@@ -74,16 +75,10 @@ QString OriginalSettingText(const EffectSetting& original) {
          " " + QString::number(original.Level);
 }
 
-bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter) {
+bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
+                         const LockWait& wait) {
   RestoreFailureReporter worded(reporter);
-  switch (RestoreGame(files, worded)) {
-    case RestoreResult::kRestored:
-    case RestoreResult::kAlreadyEqual:
-      break;
-    case RestoreResult::kCannotUse:
-    case RestoreResult::kCannotWrite:
-      return false;
-  }
+  if (!Succeeded(RestoreGame(files, worded, wait))) return false;
   std::optional<EditState> restored = OpenGameImage(files.exe, reporter);
   if (!restored) return false;
   restored->ExeDir = state.ExeDir;

@@ -7,6 +7,7 @@
 #include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
+#include "files/folder_lock.h"
 
 namespace orvandel {
 
@@ -35,6 +36,7 @@ QString OriginalSettingText(const EffectSetting& original);
 // file against the restored bytes. Returns true when state holds the restored
 // game; otherwise one error message with the reason has been shown and state
 // is as it was.
-bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter);
+bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
+                         const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -5,6 +5,7 @@
 
 #include "app/game_files.h"
 #include "app/game_image.h"
+#include "app/game_lock.h"
 #include "app/write_image_file.h"
 #include "files/folder_lock.h"
 #include "files/whole_file.h"
@@ -25,7 +26,7 @@ void ClearReadOnly(const QString& path) {
 }  // namespace
 
 bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files, Reporter& reporter,
-                FileFault fault) {
+                FileFault fault, const LockWait& wait) {
   if (state.Started) return false;
   state.Started = true;
   state.ExeDir = exeDir;
@@ -42,9 +43,12 @@ bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files,
     // The notice waits for the user: the folder is locked only after it, so
     // that no other program waits for the user meanwhile.
     reporter.Information(BackupNoticeText(files));
-    const FolderLock lock(files.folder);
-    if (!MakeBackupOnce(files, state, lock, reporter, BackupNotice::kShownBefore, fault))
-      return false;
+    bool made = false;
+    const bool locked =
+        ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
+          made = MakeBackupOnce(files, state, lock, held, BackupNotice::kShownBefore, fault);
+        });
+    if (!locked || !made) return false;
   }
   if (!state.LayoutKnown) TakeLayoutFromBackup(state, ExamineBackup(state, files));
   return true;

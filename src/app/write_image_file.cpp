@@ -35,9 +35,8 @@ bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayV
   return false;
 }
 
-ImageWriteResult WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                                const ImageWrite& write, Reporter& reporter, FileFault fault) {
-  using Result = ImageWriteResult;
+Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
+                       const ImageWrite& write, Reporter& reporter, FileFault fault) {
   const QString exe = FullPath(files.exe);
   if (write.readAtStartUp) {
     // Anything done to the file since start-up (another program's apply, a
@@ -49,24 +48,24 @@ ImageWriteResult WriteImageFile(const GameFiles& files, const FolderLock& folder
     if (onDisk ? !HoldsImageAsRead(*write.readAtStartUp, *onDisk)
                : reread.caught->kind == Failure::Kind::kMissing) {
       reporter.Fail({Failure::Kind::kChangedMeanwhile, exe, {}});
-      return Result::kRefused;
+      return Outcome::kCannotUseInput;
     }
     if (!onDisk) {
       reporter.Fail(*reread.caught);
-      return Result::kNotWritable;
+      return Outcome::kCannotWrite;
     }
   }
-  if (!KeepsCheckSites(files, write.sites, write.bytes, reporter)) return Result::kRefused;
+  if (!KeepsCheckSites(files, write.sites, write.bytes, reporter)) return Outcome::kCannotUseInput;
   if (const std::optional<Failure> cannot = WhyCannotReplace(exe)) {
     reporter.Fail(*cannot);
-    return Result::kNotWritable;
+    return Outcome::kCannotWrite;
   }
   if (write.makeBackup &&
       !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade)) {
-    return Result::kNotWritable;
+    return Outcome::kCannotWrite;
   }
-  if (!ReplaceFileContent(exe, write.bytes, reporter, fault)) return Result::kReplaceFailed;
-  return Result::kWritten;
+  if (!ReplaceFileContent(exe, write.bytes, reporter, fault)) return Outcome::kReplaceFailed;
+  return Outcome::kDone;
 }
 
 }  // namespace orvandel

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "app/game_files.h"
+#include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/file_fault.h"
@@ -32,22 +33,16 @@ struct ImageWrite {
 bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes,
                      Reporter& reporter);
 
-enum class ImageWriteResult {
-  kWritten,
-  kRefused,        // changed meanwhile, or sites would be overwritten; nothing written
-  kNotWritable,    // cannot be read again or replaced, or no backup; nothing written
-  kReplaceFailed,  // the replace failed: the file keeps its content, a backup made stays
-};
-
 // The one guarded replace of a game executable that every apply and restore
 // makes, under the game folder's lock: `folderLock`, taken by the caller
 // before it read what it encodes (a lock is not taken twice in one process).
 // In this order, each step stopping the write with its report: the file still
-// as read at start-up (where asked), the check sites kept, whether the file
-// can be replaced (before any backup, so that a failure changes nothing), the
-// one-time backup (where asked), then the replace in one step.
-ImageWriteResult WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                                const ImageWrite& write, Reporter& reporter,
-                                FileFault fault = FileFault::kNone);
+// as read at start-up (where asked), the check sites kept (kCannotUseInput
+// for these two), whether the file can be replaced (before any backup, so
+// that a failure changes nothing) and the one-time backup (where asked;
+// kCannotWrite for these two), then the replace in one step (kReplaceFailed).
+Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
+                       const ImageWrite& write, Reporter& reporter,
+                       FileFault fault = FileFault::kNone);
 
 }  // namespace orvandel

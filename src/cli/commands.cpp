@@ -3,11 +3,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 
 #include "app/game_files.h"
 #include "app/game_image.h"
+#include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "cli/console_reporter.h"
 #include "cli/exit_status.h"
@@ -42,6 +44,46 @@ const QCommandLineOption kOutput({"o", "output"},
                                  "standard output.",
                                  "FILE");
 const QCommandLineOption kDryRun("dry-run", "Show what would change and write nothing.");
+const QCommandLineOption kWait("wait",
+                               "While another program is changing the game, wait for it up to "
+                               "SECONDS (default: 60; 0: do not wait), then give up with exit "
+                               "status 4, nothing written.",
+                               "SECONDS", "60");
+
+// What a script can rely on, for each way a use case ends.
+int ExitStatusOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDone:
+    case Outcome::kAlreadyDone:
+      return kDone;
+    case Outcome::kCannotUseInput:
+      return kCannotUseInput;
+    case Outcome::kCannotWrite:
+    case Outcome::kReplaceFailed:
+      return kCannotWrite;
+  }
+  return kCannotWrite;
+}
+
+// The wait for another program's lock of the game folder that --wait asks
+// for, told of on standard error once it lasts; nothing after a usage error.
+std::optional<LockWait> WaitForOtherPrograms(const QCommandLineParser& parser,
+                                             const GameFiles& files) {
+  bool number = false;
+  const double seconds = parser.value(kWait).toDouble(&number);
+  // Up to a day: a longer wait is a mistake, not a plan.
+  constexpr double kLongest = 24 * 60 * 60;
+  if (!number || !(seconds >= 0 && seconds <= kLongest)) {
+    PrintError("--wait takes a number of seconds from 0 to 86400, not '" + parser.value(kWait) +
+               "'");
+    return std::nullopt;
+  }
+  LockWait wait;
+  wait.limit = std::chrono::milliseconds(static_cast<qint64>(seconds * 1000));
+  const QString name = QFileInfo(files.exe).fileName();
+  wait.onWaiting = [name] { PrintError("waiting for another program that is changing " + name); };
+  return wait;
+}
 
 QString Plural(qsizetype n, const char* one, const char* many) {
   return QString::number(n) + " " + (n == 1 ? one : many);
@@ -151,9 +193,10 @@ int RunApply(QCommandLineParser& parser) {
   ConsoleReporter reporter;
   const GameFiles files = ResolveGame(parser.value(kGame));
   const bool dryRun = parser.isSet(kDryRun);
-  const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter);
-  if (applied.status == UseCaseStatus::kCannotUseInput) return kCannotUseInput;
-  if (applied.status == UseCaseStatus::kCannotWrite) return kCannotWrite;
+  const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
+  if (!wait) return kUsageError;
+  const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter, *wait);
+  if (!Succeeded(applied.status)) return ExitStatusOf(applied.status);
   const SettingsFileOutcome& outcome = applied.outcome;
   for (const EffectChange& c : outcome.changes) {
     PrintLine(KeyOf(c.effect) + ": " + Setting(c.fieldBefore, c.levelBefore) + " -> " +
@@ -204,20 +247,16 @@ int RunCheck(QCommandLineParser& parser) {
 
 int RunRestore(QCommandLineParser& parser) {
   const GameFiles files = ResolveGame(parser.value(kGame));
+  const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
+  if (!wait) return kUsageError;
   RestoreReporter reporter(files.backup);
-  switch (RestoreGame(files, reporter)) {
-    case RestoreResult::kRestored:
-      PrintLine("Restored " + ShownPath(files.shownExe) + " from " + ShownPath(files.backup));
-      return kDone;
-    case RestoreResult::kAlreadyEqual:
-      PrintLine(ShownPath(files.shownExe) + " already holds the backup's bytes; nothing written");
-      return kDone;
-    case RestoreResult::kCannotUse:
-      return kCannotUseInput;
-    case RestoreResult::kCannotWrite:
-      return kCannotWrite;
+  const Outcome outcome = RestoreGame(files, reporter, *wait);
+  if (outcome == Outcome::kDone) {
+    PrintLine("Restored " + ShownPath(files.shownExe) + " from " + ShownPath(files.backup));
+  } else if (outcome == Outcome::kAlreadyDone) {
+    PrintLine(ShownPath(files.shownExe) + " already holds the backup's bytes; nothing written");
   }
-  return kCannotWrite;
+  return ExitStatusOf(outcome);
 }
 
 const Command kCommands[] = {
@@ -232,11 +271,12 @@ const Command kCommands[] = {
        p.addOption(kGame);
        p.addOption(kOutput);
      }},
-    {"apply", "Apply a settings file to a game executable", "[-g GAME] [--dry-run] SETTINGS",
-     RunApply,
+    {"apply", "Apply a settings file to a game executable",
+     "[-g GAME] [--dry-run] [--wait SECONDS] SETTINGS", RunApply,
      [](QCommandLineParser& p) {
        p.addOption(kGame);
        p.addOption(kDryRun);
+       p.addOption(kWait);
        p.addPositionalArgument("SETTINGS",
                                "The settings file (.ksr) to apply; - reads standard input.");
      }},
@@ -245,8 +285,12 @@ const Command kCommands[] = {
        p.addPositionalArgument("SETTINGS",
                                "The settings file (.ksr) to check; - reads standard input.");
      }},
-    {"restore", "Put the backup's bytes back into the game executable", "[-g GAME]", RunRestore,
-     [](QCommandLineParser& p) { p.addOption(kGame); }},
+    {"restore", "Put the backup's bytes back into the game executable",
+     "[-g GAME] [--wait SECONDS]", RunRestore,
+     [](QCommandLineParser& p) {
+       p.addOption(kGame);
+       p.addOption(kWait);
+     }},
 };
 
 QString Usage() {

@@ -87,6 +87,9 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kSitesOverlap:
       return path + ": its check sites overlap: " + failure.reason +
              ", after which no check site could be found again; nothing written";
+    case Kind::kGameBusy:
+      return "gave up waiting for another program that is changing " + path + " (" +
+             failure.reason + "); nothing written";
   }
   return {};
 }

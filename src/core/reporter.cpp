@@ -17,6 +17,24 @@ QString Shown(const QString& given) {
 
 void Reporter::Fail(const Failure& failure) { Error(WindowText(failure)); }
 
+void HeldReports::TellTo(Reporter& reporter) {
+  std::vector<Held> held;
+  held.swap(held_);
+  for (const Held& h : held) {
+    switch (h.call) {
+      case Call::kError:
+        reporter.Error(h.text);
+        break;
+      case Call::kInformation:
+        reporter.Information(h.text);
+        break;
+      case Call::kFail:
+        reporter.Fail(*h.failure);
+        break;
+    }
+  }
+}
+
 QString WindowText(const Failure& failure) {
   using Kind = Failure::Kind;
   const QString& path = failure.path;
@@ -68,6 +86,10 @@ QString WindowText(const Failure& failure) {
              " has check sites that overlap: these settings would change a byte by which "
              "another check site is found, and then no check site could be found again. "
              "Nothing was written.";
+    case Kind::kGameBusy:
+      return QString(kGameExe) +
+             " is being changed by another program, which did not finish while this one "
+             "waited, so nothing was written. Try again when it is done.";
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 namespace orvandel {
 
@@ -30,6 +31,7 @@ struct Failure {
     kBackupNoCopy,      // `path` is no copy of the game `related`, for `reason`
     kRestoreNoCopy,     // the same, met by a restore
     kSitesOverlap,      // the write would change a byte by which another check site is found
+    kGameBusy,          // another program changed the game for the whole wait; nothing changed
   };
 
   Failure(Kind kind, QString path = {}, QString reason = {}, qint64 size = 0, QString related = {})
@@ -67,6 +69,29 @@ class FailureCatcher : public Reporter {
     if (!caught) caught = failure;
   }
   std::optional<Failure> caught;
+};
+
+// Keeps what is reported while the game's folder is locked, to be told once
+// the lock is let go: a message box waits for a person and a full pipe for
+// its reader, and no other program may wait for either.
+class HeldReports : public Reporter {
+ public:
+  void Error(const QString& text) override { held_.push_back({Call::kError, text, std::nullopt}); }
+  void Information(const QString& text) override {
+    held_.push_back({Call::kInformation, text, std::nullopt});
+  }
+  void Fail(const Failure& failure) override { held_.push_back({Call::kFail, {}, failure}); }
+  // Tells `reporter` everything held, in order, and holds nothing more.
+  void TellTo(Reporter& reporter);
+
+ private:
+  enum class Call { kError, kInformation, kFail };
+  struct Held {
+    Call call;
+    QString text;
+    std::optional<Failure> failure;
+  };
+  std::vector<Held> held_;
 };
 
 // The window's text for a failure: its fixed wording, paths lower-cased.

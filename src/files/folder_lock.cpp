@@ -1,10 +1,43 @@
 #include "files/folder_lock.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+
 #include "files/platform.h"
 
 namespace orvandel {
+namespace {
 
-FolderLock::FolderLock(const QString& folder) : handle_(platform::LockFolder(folder)) {}
+// Between two tries: short beside the second before anyone is told.
+constexpr std::chrono::milliseconds kRetryInterval{50};
+
+}  // namespace
+
+FolderLock::FolderLock(const QString& folder, const LockWait& wait) : handle_(platform::kNoLock) {
+  QElapsedTimer clock;
+  clock.start();
+  bool told = false;
+  for (;;) {
+    const platform::LockAttempt attempt = platform::TryLockFolder(folder);
+    if (!attempt.busy) {
+      handle_ = attempt.handle;
+      break;
+    }
+    const std::chrono::milliseconds waited{clock.elapsed()};
+    if (waited >= wait.limit) {
+      busy_ = true;
+      break;
+    }
+    if (!told && waited >= LockWait::kTellAfter) {
+      told = true;
+      if (wait.onWaiting) wait.onWaiting();
+    }
+    QThread::msleep(
+        static_cast<unsigned long>(std::min(kRetryInterval, wait.limit - waited).count()));
+  }
+  if (told && wait.onWaited) wait.onWaited();
+}
 
 FolderLock::~FolderLock() { platform::UnlockFolder(handle_); }
 

@@ -66,8 +66,13 @@ std::optional<QString> HeldOpenRefusal(const QString& file);
 using LockHandle = std::intptr_t;
 inline constexpr LockHandle kNoLock = -1;
 
-// Waits for the lock; kNoLock where the folder cannot be locked.
-LockHandle LockFolder(const QString& folder);
+// Takes the lock at once, without waiting: no handle and `busy` while
+// another process holds it; no handle where the folder cannot be locked.
+struct LockAttempt {
+  LockHandle handle = kNoLock;
+  bool busy = false;
+};
+LockAttempt TryLockFolder(const QString& folder);
 void UnlockFolder(LockHandle lock);
 
 }  // namespace orvandel::platform

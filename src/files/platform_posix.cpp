@@ -214,19 +214,18 @@ std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder
 // POSIX systems replace a file that others hold open; they keep the old one.
 std::optional<QString> HeldOpenRefusal(const QString&) { return std::nullopt; }
 
-LockHandle LockFolder(const QString& folder) {
+LockAttempt TryLockFolder(const QString& folder) {
   const int handle =
       ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return kNoLock;
+  if (handle < 0) return {kNoLock, false};
   int locked = -1;
   do {
-    locked = ::flock(handle, LOCK_EX);
+    locked = ::flock(handle, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    ::close(handle);
-    return kNoLock;
-  }
-  return handle;
+  if (locked == 0) return {handle, false};
+  const bool busy = errno == EWOULDBLOCK;
+  ::close(handle);
+  return {kNoLock, busy};
 }
 
 void UnlockFolder(LockHandle lock) {

@@ -72,7 +72,7 @@ bool Listed(const std::wstring& name) {
   return true;
 }
 
-// How long a folder lock waits between two tries.
+// How long a folder lock being let go is waited for between two tries.
 constexpr DWORD kLockRetryMilliseconds = 20;
 // A lock file that cannot be opened for lack of access, while it exists, is
 // one being deleted as its holder let it go, which takes moments; one that
@@ -188,18 +188,18 @@ std::optional<QString> ReplaceRefusal(const QString& file, const QString&) {
 // The lock is the lock file itself, open without sharing: any other process
 // that tries to open it waits here until the holder closes it, and closing it
 // deletes it, so the folder keeps no file of ours.
-LockHandle LockFolder(const QString& folder) {
+LockAttempt TryLockFolder(const QString& folder) {
   const std::wstring name = NativePath(QDir(folder).filePath(kFolderLockFile));
   for (int denied = 0;;) {
     const HANDLE handle =
         CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return reinterpret_cast<LockHandle>(handle);
+    if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<LockHandle>(handle), false};
     const DWORD error = GetLastError();
-    const bool held = error == ERROR_SHARING_VIOLATION;
+    if (error == ERROR_SHARING_VIOLATION) return {kNoLock, true};
     const bool beingDeleted =
         error == ERROR_ACCESS_DENIED && ++denied < kDeniedLockTries && Listed(name);
-    if (!held && !beingDeleted) return kNoLock;
+    if (!beingDeleted) return {kNoLock, false};
     Sleep(kLockRetryMilliseconds);
   }
 }

@@ -11,6 +11,7 @@
 #include "core/effect_catalogue.h"
 #include "core/game_names.h"
 #include "settings/settings_reader.h"
+#include "ui/busy_cursor_wait.h"
 #include "ui/centre_on_screen.h"
 #include "ui/level_box.h"
 #include "ui/message_box_reporter.h"
@@ -138,7 +139,7 @@ void Editor::LoadSettingsFile(const QString& path) {
 void Editor::CloseClicked() { close(); }
 
 void Editor::ApplyClicked() {
-  if (!ApplySettings(state_, game_, reporter_)) return;
+  if (!ApplySettings(state_, game_, reporter_, FileFault::kNone, WaitBehindBusyCursor())) return;
   reporter_.Information(QString(kGameExe) + " modified succesfuly!");
   close();
 }

@@ -12,6 +12,7 @@
 
 #include "app/save_settings.h"
 #include "core/game_names.h"
+#include "ui/busy_cursor_wait.h"
 #include "ui/editor.h"
 #include "ui/message_box_reporter.h"
 
@@ -43,7 +44,8 @@ void Editor::BuildMenu() {
   saveAction_->setEnabled(false);
   restoreAction_->setEnabled(false);
   // Queued: a dialog opens once the menu or the key press is done with.
-  connect(saveAction_, &QAction::triggered, this, &Editor::SaveSettingsClicked, Qt::QueuedConnection);
+  connect(saveAction_, &QAction::triggered, this, &Editor::SaveSettingsClicked,
+          Qt::QueuedConnection);
   connect(restoreAction_, &QAction::triggered, this, &Editor::RestoreOriginalGameClicked,
           Qt::QueuedConnection);
   setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -147,7 +149,7 @@ void Editor::RestoreOriginalGameClicked() {
   ExamineOriginalGame();
   if (!restoreAction_->isEnabled()) return;
   if (!AskYesNo(this, "Restore the original game", kRestoreQuestion)) return;
-  const bool restored = RestoreOriginalGame(state_, game_, reporter_);
+  const bool restored = RestoreOriginalGame(state_, game_, reporter_, WaitBehindBusyCursor());
   // A refused restore may have found the backup changed.
   ExamineOriginalGame();
   if (restored) ShowSettings();

@@ -6,6 +6,7 @@
 
 #include "app/apply.h"
 #include "app/game_files.h"
+#include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "app/silent_run.h"
 #include "app/start_up.h"
@@ -50,7 +51,7 @@ TEST_F(FatDriveTest, TheFirstApplyMakesTheBackupAndTheNextKeepsIt) {
   Recorder first;
   const SettingsFileApply applied =
       ApplySettingsFile(files, Settings("T\r\nAllowMerchants;infra;6\r\n"), false, first);
-  EXPECT_EQ(applied.status, UseCaseStatus::kDone);
+  EXPECT_EQ(applied.status, Outcome::kDone);
   EXPECT_EQ(first.messages, QStringList{kNotice});
   EXPECT_EQ(ReadFile(drive.Path("EU2.backup.exe")), original);
   const QByteArray patched = ReadFile(drive.Path("EU2.exe"));
@@ -59,14 +60,14 @@ TEST_F(FatDriveTest, TheFirstApplyMakesTheBackupAndTheNextKeepsIt) {
   Recorder second;
   EXPECT_EQ(
       ApplySettingsFile(files, Settings("T\r\nAllowMerchants;naval;7\r\n"), false, second).status,
-      UseCaseStatus::kDone);
+      Outcome::kDone);
   EXPECT_TRUE(second.messages.isEmpty());
   EXPECT_EQ(ReadFile(drive.Path("EU2.backup.exe")), original);
   EXPECT_NE(ReadFile(drive.Path("EU2.exe")), patched);
   EXPECT_EQ(Files(), QStringList({"EU2.backup.exe", "EU2.exe"}));
 
   Recorder restore;
-  EXPECT_EQ(RestoreGame(files, restore), RestoreResult::kRestored);
+  EXPECT_EQ(RestoreGame(files, restore), Outcome::kDone);
   EXPECT_EQ(ReadFile(drive.Path("EU2.exe")), original);
 }
 

@@ -10,6 +10,7 @@
 #include "app/game_image.h"
 #include "app/original_game.h"
 #include "app/save_settings.h"
+#include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "app/silent_run.h"
 #include "app/start_up.h"
@@ -47,7 +48,7 @@ class GameSpellingsTest : public ::testing::Test {
   bool Apply(const QString& spelling, const QString& settings) {
     const SettingsFileApply applied =
         ApplySettingsFile(ResolveGame(Path(spelling)), Path(settings), false, recorder);
-    return applied.status == UseCaseStatus::kDone;
+    return applied.status == Outcome::kDone;
   }
 
   // Every way of naming the one game: folder, file, the file in another
@@ -94,9 +95,9 @@ TEST_F(GameSpellingsTest, ApplyAndRestoreAgreeInEitherOrderOfSpellings) {
       EXPECT_EQ(patched->Effects[0].Field, kNaval);
       EXPECT_EQ(Entries("Shortcut"), QStringList{"EU2.exe"});
 
-      ASSERT_EQ(RestoreGame(ResolveGame(Path(first)), recorder), RestoreResult::kRestored);
+      ASSERT_EQ(RestoreGame(ResolveGame(Path(first)), recorder), Outcome::kDone);
       EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
-      EXPECT_EQ(RestoreGame(ResolveGame(Path(second)), recorder), RestoreResult::kAlreadyEqual);
+      EXPECT_EQ(RestoreGame(ResolveGame(Path(second)), recorder), Outcome::kAlreadyDone);
     }
   }
 }
@@ -177,7 +178,7 @@ TEST_F(GameSpellingsTest, ABackupBesideALinkIsAdoptedOnlyWhereItIsACopy) {
   // A restore with only such a backup restores from it and keeps it beside the game.
   QFile::remove(Path("Game/EU2.backup.exe"));
   ASSERT_TRUE(WriteFile(Path("Shortcut/EU2.backup.exe"), original));
-  ASSERT_EQ(RestoreGame(ResolveGame(Path("Shortcut")), recorder), RestoreResult::kRestored);
+  ASSERT_EQ(RestoreGame(ResolveGame(Path("Shortcut")), recorder), Outcome::kDone);
   EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
   EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
 }

@@ -184,7 +184,7 @@ TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
     Collector cli;
     const SettingsFileApply applied =
         ApplySettingsFile(ResolveGame(dir.path()), dir.path() + "/my.ksr", false, cli);
-    EXPECT_EQ(applied.status, UseCaseStatus::kCannotWrite);
+    EXPECT_EQ(applied.status, Outcome::kCannotWrite);
     ASSERT_EQ(cli.failures.size(), 1);
     EXPECT_EQ(cli.failures[0].kind, Failure::Kind::kWriteRefused);
     EXPECT_EQ(cli.failures[0].path, game);

@@ -101,7 +101,7 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
   EXPECT_EQ(version.out, "orvandel-cli 1.2\n");
   const Result applyHelp = Run({"apply", "--help"});
   EXPECT_EQ(applyHelp.status, 0);
-  EXPECT_TRUE(applyHelp.out.startsWith("Usage: orvandel-cli apply [-g GAME] [--dry-run] SETTINGS"));
+  EXPECT_TRUE(applyHelp.out.startsWith("Usage: orvandel-cli apply [-g GAME] [--dry-run] [--wait SECONDS] SETTINGS"));
   EXPECT_TRUE(applyHelp.out.contains("--dry-run"));
 
   // help COMMAND is COMMAND --help, as in other tools; help alone the general help.

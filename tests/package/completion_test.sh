@@ -50,9 +50,9 @@ expect 'orvandel-cli --v' --version
 
 expect 'orvandel-cli show -' -g --game --format -h --help
 expect 'orvandel-cli export --' --game --output --help
-expect 'orvandel-cli apply -' -g --game --dry-run -h --help
+expect 'orvandel-cli apply -' -g --game --dry-run --wait -h --help
 expect 'orvandel-cli check -' -h --help
-expect 'orvandel-cli restore -' -g --game -h --help
+expect 'orvandel-cli restore -' -g --game --wait -h --help
 expect 'orvandel-cli help -'
 expect 'orvandel-cli help ' show export apply check restore help
 expect 'orvandel-cli help a' apply
@@ -67,6 +67,8 @@ expect 'orvandel-cli export -o ' a.ksr B.KSR notes.txt campaigns game
 # Settings files, in any letter case, and folders to reach them; only one.
 expect 'orvandel-cli apply ' a.ksr B.KSR campaigns game
 expect 'orvandel-cli apply -g game --dry-run ' a.ksr B.KSR campaigns game
+expect 'orvandel-cli apply --wait 5 ' a.ksr B.KSR campaigns game
+expect 'orvandel-cli restore --wait '
 expect 'orvandel-cli check ' a.ksr B.KSR campaigns game
 expect 'orvandel-cli apply a.ksr '
 expect 'orvandel-cli check - '

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include "app/game_files.h"
+#include "core/reporter.h"
+#include "files/folder_lock.h"
+
+namespace orvandel {
+
+// What a change of the game does while its folder is locked: reports go to
+// the reporter it is given, which holds them until the lock is let go.
+using LockedChange = std::function<void(const FolderLock& lock, Reporter& held)>;
+
+// Runs `change` under the lock of the game's folder, waiting for another
+// program's lock as `wait` says, then tells `reporter` what it reported, so
+// that no message box or full pipe keeps the lock from other programs. When
+// another program holds the lock past the wait, reports kGameBusy, runs
+// nothing and returns false.
+bool ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
+                      const LockedChange& change);
+
+}  // namespace orvandel

@@ -38,8 +38,7 @@ std::optional<QString> CopyInto(QFile& source, FreshFile& copy, FileFault fault)
 // as a second link where the file system has them, else by a rename that does
 // not replace.
 platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
-                                            const FolderLock& folderLock,
-                                            const FileTrial& trial) {
+                                            const FolderLock& folderLock, const FileTrial& trial) {
   const platform::Status linked = platform::HardLink(copy.Path(), to);
   if (linked.IsDone()) {
     if (trial.observer) trial.observer->LinkMade(copy.Path(), to);

@@ -61,8 +61,7 @@ Status HardLink(const QString& from, const QString& to);
 // nothing of that name exists, but only while `folderLock`, the caller's lock
 // of the folder of `to`, is held: it keeps this program's own runs from doing
 // the same meanwhile.
-Status RenameWithoutReplacing(const QString& from, const QString& to,
-                              const FolderLock& folderLock);
+Status RenameWithoutReplacing(const QString& from, const QString& to, const FolderLock& folderLock);
 
 // Whether the system would let this process replace the existing `file` in
 // `folder` by a new file, although neither is read-only: failed, with the

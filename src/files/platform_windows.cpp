@@ -157,8 +157,8 @@ Status SyncToDisk(QFileDevice& file) {
 // the moves' write-through, which is all Windows offers then.
 Status SyncFolder(const QString& folder) {
   const HANDLE handle = CreateFileW(NativePath(folder).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Status::Done();
   FlushFileBuffers(handle);
   CloseHandle(handle);

@@ -81,7 +81,10 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   // The backup's entry must be on the disk before the game is replaced: where
   // the system keeps entries in no order, the replace could get there first.
   const QString folder = QFileInfo(target).absolutePath();
-  if (const platform::Status synced = platform::SyncFolder(folder); !synced.IsDone()) {
+  if (const platform::Status synced = trial.fault == FileFault::kSyncFolder
+                                          ? platform::Status::Failed("cannot sync it")
+                                          : platform::SyncFolder(folder);
+      !synced.IsDone()) {
     return failed(synced.reason);
   }
   if (trial.observer) trial.observer->FolderSynced(folder);

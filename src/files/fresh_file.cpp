@@ -66,7 +66,9 @@ qint64 FreshFile::WriteAll(QByteArrayView bytes) {
 }
 
 platform::Status FreshFile::SyncAndClose() {
-  const platform::Status synced = platform::SyncToDisk(file_);
+  const platform::Status synced = trial_.fault == FileFault::kSyncData
+                                      ? platform::Status::Failed("cannot sync it")
+                                      : platform::SyncToDisk(file_);
   if (!synced.IsDone()) return synced;
   if (trial_.observer) trial_.observer->FileSynced(path_);
   file_.close();

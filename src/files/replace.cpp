@@ -133,8 +133,13 @@ bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& rep
   // Until the folder's entry is on the disk, a power cut can bring back the
   // old file, after success was reported.
   const QString folder = QFileInfo(target).absolutePath();
-  if (const platform::Status synced = platform::SyncFolder(folder); !synced.IsDone()) {
-    return fail(Failure::Kind::kCannotWrite, synced.reason);
+  if (const platform::Status synced = trial.fault == FileFault::kSyncFolder
+                                          ? platform::Status::Failed("cannot sync it")
+                                          : platform::SyncFolder(folder);
+      !synced.IsDone()) {
+    // Too late to keep the old file: say what is there, not success.
+    return fail(Failure::Kind::kCannotWrite,
+                synced.reason + " (the new content is in place, but may not be on the disk yet)");
   }
   if (trial.observer) trial.observer->FolderSynced(folder);
   return true;

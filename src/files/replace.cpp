@@ -78,8 +78,9 @@ std::optional<Failure> WriteRefusal(const QString& full) {
 std::optional<Failure> WhyCannotReplace(const QString& name) {
   const QString full = FullPath(name);
   if (std::optional<Failure> refusal = WriteRefusal(full)) return refusal;
-  FreshFile trial(WrittenPath(full), {});
-  if (!trial.Create()) return Failure{Failure::Kind::kCannotCreate, full, trial.ErrorString()};
+  // Made for real, and removed again at once.
+  FreshFile probe(WrittenPath(full), {});
+  if (!probe.Create()) return Failure{Failure::Kind::kCannotCreate, full, probe.ErrorString()};
   return std::nullopt;
 }
 

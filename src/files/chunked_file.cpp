@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "files/whole_file.h"
+#include "files/paths.h"
 
 namespace orvandel {
 
@@ -32,7 +32,7 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
   return chunked;
 }
 
-std::optional<qint64> ChunkedFile::Read(char* to, qint64 count, Reporter& reporter) {
+std::optional<qint64> ChunkedFile::ReadInto(char* to, qint64 count, Reporter& reporter) {
   qint64 got = 0;
   // A read may give fewer bytes than asked before the end; only 0 is the end.
   while (got < count) {
@@ -44,6 +44,7 @@ std::optional<qint64> ChunkedFile::Read(char* to, qint64 count, Reporter& report
     if (now == 0) break;
     got += now;
   }
+  if (fault_ == FileFault::kShortRead && got > 0) got -= 1;
   position_ += got;
   if (got < count && position_ < size_) {
     reporter.Fail(
@@ -57,14 +58,14 @@ std::optional<qint64> ChunkedFile::Read(char* to, qint64 count, Reporter& report
 std::optional<QByteArrayView> ChunkedFile::Next(qint64 count, Reporter& reporter) {
   // Exactly as large as asked: a buffer that grows would take fresh memory.
   if (buffer_.size() < count) buffer_ = QByteArray(count, Qt::Uninitialized);
-  const std::optional<qint64> got = Read(buffer_.data(), count, reporter);
+  const std::optional<qint64> got = ReadInto(buffer_.data(), count, reporter);
   if (!got) return std::nullopt;
   return QByteArrayView(buffer_.constData(), *got);
 }
 
 std::optional<QByteArray> ChunkedFile::Take(qint64 count, Reporter& reporter) {
   QByteArray bytes(count, Qt::Uninitialized);
-  const std::optional<qint64> got = Read(bytes.data(), count, reporter);
+  const std::optional<qint64> got = ReadInto(bytes.data(), count, reporter);
   if (!got) return std::nullopt;
   bytes.truncate(*got);
   return bytes;

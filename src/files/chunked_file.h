@@ -43,6 +43,13 @@ class ChunkedFile {
   // As Next, into an array of their own that the caller keeps.
   std::optional<QByteArray> Take(qint64 count, Reporter& reporter);
 
+  // As Next, into the caller's `to`, which holds `count` bytes: how many
+  // were read.
+  std::optional<qint64> ReadInto(char* to, qint64 count, Reporter& reporter);
+
+  // The full path that messages name.
+  const QString& FullName() const { return full_; }
+
  private:
   // Lets Open alone make one.
   struct Key {
@@ -53,9 +60,6 @@ class ChunkedFile {
   ChunkedFile(Key, QString full, FileFault fault);
 
  private:
-  // Reads the next `count` bytes to `to`: how many, or nothing after a report.
-  std::optional<qint64> Read(char* to, qint64 count, Reporter& reporter);
-
   const QString full_;
   const FileFault fault_;
   QFile file_;

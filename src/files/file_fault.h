@@ -15,6 +15,8 @@ enum class FileFault {
   kWriteError,
   kShortWrite,
   kReplace,
+  kSyncData,    // the new file's data cannot be synced
+  kSyncFolder,  // the folder cannot be synced after the rename or link
   kBackupCopy,
 };
 

@@ -3,7 +3,9 @@
 #include <QFileDevice>
 #include <QString>
 #include <cstdint>
-#include <optional>
+#include <utility>
+
+#include "files/folder_lock.h"
 
 // The few file calls in which POSIX systems and Windows differ. Each system
 // has its own implementation file, chosen by the build; nothing above the file
@@ -23,43 +25,63 @@ void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup);
 // the copying. Advice only: the buffer works either way.
 void PrepareBufferForRead(char* data, qint64 size);
 
-// Flushes a file's data to the disk: the system's reason when it cannot.
-std::optional<QString> SyncToDisk(QFileDevice& file);
+// What a system call came to: done, or the system's reason why not. A few
+// calls tell apart that the name they were to make exists already.
+struct Status {
+  enum class Kind { kDone, kExists, kFailed };
+  Kind kind = Kind::kDone;
+  QString reason;  // the system's words, when not done
 
-struct LinkOutcome {
-  enum class Result { kDone, kExists, kFailed };
-  Result result = Result::kFailed;
-  QString reason;
+  static Status Done() { return {}; }
+  static Status Failed(QString reason) { return {Kind::kFailed, std::move(reason)}; }
+  static Status Exists(QString reason) { return {Kind::kExists, std::move(reason)}; }
+  bool IsDone() const { return kind == Kind::kDone; }
+  bool IsExists() const { return kind == Kind::kExists; }
 };
 
-// Puts the closed file `from` in place as `to` only if nothing of that name
-// exists by then. Where the file system has neither hard links nor a rename
-// that refuses to replace (FAT and exFAT through FUSE), a plain rename follows
-// a check that nothing of that name exists, but only when `folderLocked`: the
-// caller holds the folder lock of `to`, which keeps this program's own runs
-// from doing the same meanwhile.
-LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool folderLocked);
+// Flushes a file's data to the disk.
+Status SyncToDisk(QFileDevice& file);
 
-// Why the system would refuse to replace the existing `file` in `folder` by a
-// new file, although neither is read-only: a sticky folder where the file is
-// another user's. Nothing when it would not refuse for that reason.
-std::optional<QString> StickyFolderRefusal(const QString& file, const QString& folder);
+// Flushes a folder's entries to the disk: the names made, renamed or removed
+// in it so far. Done also where the system cannot sync a folder (it keeps
+// them in order, or offers no way), as nothing more can be done there.
+Status SyncFolder(const QString& folder);
 
-// Why the system would refuse this process a write of `file` in `folder` by
-// a replacement, asked without changing either: writing not allowed to its
-// effective ids, a file that cannot be opened for writing (immutable,
-// append-only, on a read-only mount), a folder whose entries cannot be
-// replaced (append-only, immutable), or a file that is a mount point. A file
-// that does not exist is only asked about its folder. Nothing when the system
-// would not refuse for one of these reasons. On Windows: the file cannot be
-// opened for writing and deleting for lack of access (its access rules, or a
-// file the system keeps from changes).
-std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder);
+// Moves the closed file `from` over `to`, replacing it if it exists: one step
+// in which `to` names either the old file or the new one.
+Status ReplaceByRename(const QString& from, const QString& to);
 
-// Why another program stops a replace of the existing `file` right now: it
-// holds the file open (the game while it runs, a virus scan). Nothing when
-// none does, or where open files can be replaced.
-std::optional<QString> HeldOpenRefusal(const QString& file);
+// Gives the closed file `from` a second name `to`, only if nothing of that
+// name exists (kExists then). Fails where the file system has no hard links.
+Status HardLink(const QString& from, const QString& to);
+
+// Renames the closed file `from` to `to` only if nothing of that name exists
+// by then (kExists then). Where the file system has no rename that refuses to
+// replace (FAT and exFAT through FUSE), a plain rename follows a check that
+// nothing of that name exists, but only while `folderLock`, the caller's lock
+// of the folder of `to`, is held: it keeps this program's own runs from doing
+// the same meanwhile.
+Status RenameWithoutReplacing(const QString& from, const QString& to, const FolderLock& folderLock);
+
+// Whether the system would let this process replace the existing `file` in
+// `folder` by a new file, although neither is read-only: failed, with the
+// reason, for a sticky folder where the file is another user's.
+Status StickyFolderAllows(const QString& file, const QString& folder);
+
+// Whether the system would let this process replace `file` in `folder` by a
+// replacement, asked without changing either. Failed, with the reason, for
+// writing not allowed to its effective ids, a file that cannot be opened for
+// writing (immutable, append-only, on a read-only mount), a folder whose
+// entries cannot be replaced (append-only, immutable), or a file that is a
+// mount point. A file that does not exist is only asked about its folder. On
+// Windows: failed when the file cannot be opened for writing and deleting for
+// lack of access (its access rules, or a file the system keeps from changes).
+Status ReplaceAllowed(const QString& file, const QString& folder);
+
+// Whether no other program stops a replace of the existing `file` right now:
+// failed, with the reason, when one holds the file open (the game while it
+// runs, a virus scan). Done where open files can be replaced.
+Status NotHeldOpen(const QString& file);
 
 // An exclusive lock on a folder, held between processes until UnlockFolder,
 // which leaves nothing in the folder.

@@ -17,8 +17,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "files/console.h"
+#include "files/folder_lock.h"
 #include "files/invoked_program.h"
 #include "files/platform.h"
 #include "files/process_setup.h"
@@ -76,6 +78,12 @@ namespace {
 
 // A rename flag the file system does not know, as against a refusal.
 bool NoRenameFlags(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// A failed call's outcome: kExists where the name it was to make exists.
+Status Outcome(int error) {
+  return error == EEXIST ? Status::Exists(qt_error_string(error))
+                         : Status::Failed(qt_error_string(error));
+}
 
 // The file's immutable and append-only flags as a note for a refusal, where
 // the file system keeps them.
@@ -136,37 +144,59 @@ void PrepareBufferForRead([[maybe_unused]] char* data, [[maybe_unused]] qint64 s
 #endif
 }
 
-std::optional<QString> SyncToDisk(QFileDevice& file) {
-  if (::fsync(file.handle()) != 0) return qt_error_string(errno);
-  return std::nullopt;
+Status SyncToDisk(QFileDevice& file) {
+  if (::fsync(file.handle()) != 0) return Status::Failed(qt_error_string(errno));
+  return Status::Done();
 }
 
-LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool folderLocked) {
-  using Result = LinkOutcome::Result;
+Status SyncFolder(const QString& folder) {
+  const int handle =
+      ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return Status::Failed(qt_error_string(errno));
+  const int synced = ::fsync(handle);
+  const int error = errno;
+  ::close(handle);
+  // A file system that cannot sync a folder says so: nothing more to do there.
+  if (synced != 0 && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
+    return Status::Failed(qt_error_string(error));
+  }
+  return Status::Done();
+}
+
+Status ReplaceByRename(const QString& from, const QString& to) {
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+    return Status::Failed(qt_error_string(errno));
+  }
+  return Status::Done();
+}
+
+Status HardLink(const QString& from, const QString& to) {
+  if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+    return Status::Done();
+  }
+  return Outcome(errno);
+}
+
+Status RenameWithoutReplacing(const QString& from, const QString& to,
+                              const FolderLock& folderLock) {
   const QByteArray source = QFile::encodeName(from);
   const QByteArray target = QFile::encodeName(to);
-  const auto failed = [](int error) {
-    return LinkOutcome{error == EEXIST ? Result::kExists : Result::kFailed, qt_error_string(error)};
-  };
-  if (::link(source.constData(), target.constData()) == 0) return {Result::kDone, {}};
-  if (errno == EEXIST) return failed(EEXIST);
-  // File systems without hard links may still rename without replacing.
   if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
       0) {
-    return {Result::kDone, {}};
+    return Status::Done();
   }
   const int renameError = errno;
-  if (!NoRenameFlags(renameError) || !folderLocked) return failed(renameError);
-  // FAT and exFAT through FUSE have neither: under the folder lock nothing of
-  // this program's can make `to` between the check and the rename.
+  if (!NoRenameFlags(renameError) || !folderLock.Held()) return Outcome(renameError);
+  // FAT and exFAT through FUSE have no such rename: under the folder lock
+  // nothing of this program's can make `to` between the check and the rename.
   struct stat existing {};
-  if (::lstat(target.constData(), &existing) == 0) return failed(EEXIST);
-  if (errno != ENOENT) return failed(errno);
-  if (::rename(source.constData(), target.constData()) != 0) return failed(errno);
-  return {Result::kDone, {}};
+  if (::lstat(target.constData(), &existing) == 0) return Outcome(EEXIST);
+  if (errno != ENOENT) return Outcome(errno);
+  if (::rename(source.constData(), target.constData()) != 0) return Outcome(errno);
+  return Status::Done();
 }
 
-std::optional<QString> StickyFolderRefusal(const QString& file, const QString& folder) {
+Status StickyFolderAllows(const QString& file, const QString& folder) {
   struct stat fileStatus {};
   struct stat folderStatus {};
   const uid_t me = ::geteuid();
@@ -174,24 +204,25 @@ std::optional<QString> StickyFolderRefusal(const QString& file, const QString& f
       ::stat(QFile::encodeName(folder).constData(), &folderStatus) == 0 &&
       (folderStatus.st_mode & S_ISVTX) && me != 0 && me != fileStatus.st_uid &&
       me != folderStatus.st_uid) {
-    return QString("Operation not permitted (a sticky folder, and the file is another user's)");
+    return Status::Failed(
+        "Operation not permitted (a sticky folder, and the file is another user's)");
   }
-  return std::nullopt;
+  return Status::Done();
 }
 
-std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder) {
+Status ReplaceAllowed(const QString& file, const QString& folder) {
   const QByteArray filePath = QFile::encodeName(file);
   const QByteArray folderPath = QFile::encodeName(folder);
   // Entries of an append-only or immutable folder cannot be replaced or
   // removed, although a new file can be made there.
   const QString folderNote = FlagsNote(folderPath, "the folder");
-  if (!folderNote.isEmpty()) return qt_error_string(EPERM) + folderNote;
+  if (!folderNote.isEmpty()) return Status::Failed(qt_error_string(EPERM) + folderNote);
   struct stat status {};
-  if (::stat(filePath.constData(), &status) != 0) return std::nullopt;
+  if (::stat(filePath.constData(), &status) != 0) return Status::Done();
   // As the write asks: by this process's effective ids.
   if (::faccessat(AT_FDCWD, filePath.constData(), W_OK, AT_EACCESS) != 0) {
     const int error = errno;
-    return qt_error_string(error) + FlagsNote(filePath, "the file");
+    return Status::Failed(qt_error_string(error) + FlagsNote(filePath, "the file"));
   }
   // Opened for writing, neither cut nor appended to, the file stays as it is;
   // an immutable or append-only one is refused, as the replace would be. A
@@ -199,20 +230,20 @@ std::optional<QString> ReplaceRefusal(const QString& file, const QString& folder
   const int handle = ::open(filePath.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle < 0 && errno != ETXTBSY) {
     const int error = errno;
-    return qt_error_string(error) + FlagsNote(filePath, "the file");
+    return Status::Failed(qt_error_string(error) + FlagsNote(filePath, "the file"));
   }
   if (handle >= 0) ::close(handle);
   // A file mounted over (a bind mount, as containers make) cannot be renamed over.
   const std::optional<std::uint64_t> fileMount = MountOf(filePath);
   const std::optional<std::uint64_t> folderMount = MountOf(folderPath);
   if (fileMount && folderMount && *fileMount != *folderMount) {
-    return qt_error_string(EBUSY) + " (the file is a mount point)";
+    return Status::Failed(qt_error_string(EBUSY) + " (the file is a mount point)");
   }
-  return std::nullopt;
+  return Status::Done();
 }
 
 // POSIX systems replace a file that others hold open; they keep the old one.
-std::optional<QString> HeldOpenRefusal(const QString&) { return std::nullopt; }
+Status NotHeldOpen(const QString&) { return Status::Done(); }
 
 LockAttempt TryLockFolder(const QString& folder) {
   const int handle =

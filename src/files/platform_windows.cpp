@@ -14,6 +14,7 @@
 #include <string>
 
 #include "files/console.h"
+#include "files/folder_lock.h"
 #include "files/invoked_program.h"
 #include "files/platform.h"
 #include "files/process_setup.h"
@@ -49,6 +50,13 @@ QString SystemReason(DWORD error) {
   const std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(text, &LocalFree);
   if (size == 0) return QString("Windows error %1").arg(error);
   return QString::fromWCharArray(text, static_cast<qsizetype>(size)).trimmed();
+}
+
+// A failed call's outcome: kExists where the name it was to make exists.
+platform::Status Outcome(DWORD error) {
+  const bool exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  return exists ? platform::Status::Exists(SystemReason(error))
+                : platform::Status::Failed(SystemReason(error));
 }
 
 // Opens `file` for writing and deleting, as a replace needs it, sharing
@@ -137,52 +145,68 @@ void KeepGroupAndPermissions(QFileDevice&, QFileDevice&) {}
 // Large pages on Windows need a privilege that players' accounts lack.
 void PrepareBufferForRead(char*, qint64) {}
 
-std::optional<QString> SyncToDisk(QFileDevice& file) {
+Status SyncToDisk(QFileDevice& file) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-  if (handle == INVALID_HANDLE_VALUE) return SystemReason(ERROR_INVALID_HANDLE);
-  if (!FlushFileBuffers(handle)) return SystemReason(GetLastError());
-  return std::nullopt;
+  if (handle == INVALID_HANDLE_VALUE) return Status::Failed(SystemReason(ERROR_INVALID_HANDLE));
+  if (!FlushFileBuffers(handle)) return Status::Failed(SystemReason(GetLastError()));
+  return Status::Done();
+}
+
+// A folder opens only for backup semantics, and flushes only where the system
+// allows it (NTFS to an administrator, say): a refusal leaves the entries to
+// the moves' write-through, which is all Windows offers then.
+Status SyncFolder(const QString& folder) {
+  const HANDLE handle = CreateFileW(NativePath(folder).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Status::Done();
+  FlushFileBuffers(handle);
+  CloseHandle(handle);
+  return Status::Done();
+}
+
+// Write-through: the move is on the disk when the call returns.
+Status ReplaceByRename(const QString& from, const QString& to) {
+  if (!MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Outcome(GetLastError());
+  }
+  return Status::Done();
+}
+
+Status HardLink(const QString& from, const QString& to) {
+  if (!CreateHardLinkW(NativePath(to).c_str(), NativePath(from).c_str(), nullptr)) {
+    return Outcome(GetLastError());
+  }
+  return Status::Done();
 }
 
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, so the
 // folder lock is not needed for it.
-LinkOutcome LinkWithoutReplacing(const QString& from, const QString& to, bool) {
-  using Result = LinkOutcome::Result;
-  const std::wstring source = NativePath(from);
-  const std::wstring target = NativePath(to);
-  const auto outcome = [](DWORD error) {
-    const bool exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-    return LinkOutcome{exists ? Result::kExists : Result::kFailed, SystemReason(error)};
-  };
-  if (CreateHardLinkW(target.c_str(), source.c_str(), nullptr)) return {Result::kDone, {}};
-  const DWORD linkError = GetLastError();
-  if (linkError == ERROR_ALREADY_EXISTS || linkError == ERROR_FILE_EXISTS) {
-    return outcome(linkError);
+Status RenameWithoutReplacing(const QString& from, const QString& to, const FolderLock&) {
+  if (!MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return Outcome(GetLastError());
   }
-  // File systems without hard links (FAT) still move without replacing.
-  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    return {Result::kDone, {}};
-  }
-  return outcome(GetLastError());
+  return Status::Done();
 }
 
 // Windows has no sticky folders; its permissions are the folder's and the file's own.
-std::optional<QString> StickyFolderRefusal(const QString&, const QString&) { return std::nullopt; }
+Status StickyFolderAllows(const QString&, const QString&) { return Status::Done(); }
 
-std::optional<QString> HeldOpenRefusal(const QString& file) {
-  if (ReplaceProbe(file) != ERROR_SHARING_VIOLATION) return std::nullopt;
-  return QString(
+Status NotHeldOpen(const QString& file) {
+  if (ReplaceProbe(file) != ERROR_SHARING_VIOLATION) return Status::Done();
+  return Status::Failed(
       "another program has it open (the game while it runs, or a virus scan); close the game "
       "first");
 }
 
 // Windows keeps no permission bits that tell who may write: its access rules
 // and a file the system keeps from changes show only when the file is opened.
-std::optional<QString> ReplaceRefusal(const QString& file, const QString&) {
-  if (ReplaceProbe(file) != ERROR_ACCESS_DENIED) return std::nullopt;
+Status ReplaceAllowed(const QString& file, const QString&) {
+  if (ReplaceProbe(file) != ERROR_ACCESS_DENIED) return Status::Done();
   QString reason = SystemReason(ERROR_ACCESS_DENIED);
   if (reason.endsWith('.')) reason.chop(1);
-  return reason + " (this user may not change or replace the file)";
+  return Status::Failed(reason + " (this user may not change or replace the file)");
 }
 
 // The lock is the lock file itself, open without sharing: any other process

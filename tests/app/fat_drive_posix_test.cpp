@@ -92,23 +92,29 @@ TEST_F(FatDriveTest, TheWindowsFirstSilentRunMakesTheBackupAndTheNextKeepsIt) {
 // Without hard links and a rename that refuses to replace, only the folder
 // lock makes the plain rename safe; an existing file is never replaced.
 TEST_F(FatDriveTest, ThePlainRenameNeedsTheLockAndNeverReplaces) {
-  using Result = platform::LinkOutcome::Result;
+  using Kind = platform::Status::Kind;
   ASSERT_TRUE(WriteFile(drive.Path("copy.tmp"), "copy"));
-  const platform::LinkOutcome unlocked =
-      platform::LinkWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), false);
-  EXPECT_EQ(unlocked.result, Result::kFailed);
+  // A lock of a folder that does not exist is held by nobody.
+  const FolderLock unheld(drive.Path("no such folder"));
+  ASSERT_FALSE(unheld.Held());
+  EXPECT_EQ(platform::HardLink(drive.Path("copy.tmp"), drive.Path("backup.exe")).kind,
+            Kind::kFailed);
+  const platform::Status unlocked =
+      platform::RenameWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), unheld);
+  EXPECT_EQ(unlocked.kind, Kind::kFailed);
   EXPECT_EQ(Files(), QStringList({"EU2.exe", "copy.tmp"}));
 
+  const FolderLock lock(drive.Folder());
   ASSERT_TRUE(WriteFile(drive.Path("backup.exe"), "the first backup"));
-  const platform::LinkOutcome onto =
-      platform::LinkWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), true);
-  EXPECT_EQ(onto.result, Result::kExists);
+  const platform::Status onto =
+      platform::RenameWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), lock);
+  EXPECT_EQ(onto.kind, Kind::kExists);
   EXPECT_EQ(ReadFile(drive.Path("backup.exe")), "the first backup");
 
   ASSERT_TRUE(QFile::remove(drive.Path("backup.exe")));
   EXPECT_EQ(
-      platform::LinkWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), true).result,
-      Result::kDone);
+      platform::RenameWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), lock).kind,
+      Kind::kDone);
   EXPECT_EQ(ReadFile(drive.Path("backup.exe")), "copy");
   EXPECT_EQ(Files(), QStringList({"EU2.exe", "backup.exe"}));
 }

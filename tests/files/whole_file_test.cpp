@@ -116,6 +116,7 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
       {FileFault::kCreate, "Error: Cannot create file \"" + p + "\" on disk !"},
       {FileFault::kWriteError, "Error: Cannot write file: \"" + p + "\" !"},
       {FileFault::kShortWrite, "Error: Cannot write whole content of file: \"" + p + "\" !"},
+      {FileFault::kSyncData, "Error: Cannot write file: \"" + p + "\" !"},
       {FileFault::kReplace, "Error: Cannot write file: \"" + p + "\" !"},
   };
   for (const auto& c : cases) {
@@ -126,6 +127,20 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});
   }
+}
+
+// Once the new file is renamed in, the old one cannot come back: a folder
+// that cannot be synced then is a failure that says so, never a success.
+TEST_F(WholeFileTest, AFolderNotSyncedAfterTheRenameIsAFailureThatSaysWhatIsThere) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), "original"));
+  FailureCatcher caught;
+  EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched", caught, FileFault::kSyncFolder));
+  ASSERT_TRUE(caught.caught);
+  EXPECT_EQ(caught.caught->kind, Failure::Kind::kCannotWrite);
+  EXPECT_TRUE(caught.caught->reason.endsWith(
+      "(the new content is in place, but may not be on the disk yet)"));
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), "patched");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
 }
 
 TEST_F(WholeFileTest, ReadOnlyTargetOrFolderIsRefusedEvenForRoot) {
@@ -172,6 +187,11 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
   EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kBackupCopy));
   EXPECT_EQ(files(), QStringList{"EU2.exe"});
+  EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kSyncData));
+  EXPECT_EQ(files(), QStringList{"EU2.exe"});
+  // A backup whose entry may not be on the disk is not reported made.
+  EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kSyncFolder));
+  ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
   EXPECT_TRUE(copy("EU2.backup.exe"));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
 

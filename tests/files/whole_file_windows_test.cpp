@@ -144,9 +144,10 @@ TEST(WholeFileOnWindows, AFolderLockExcludesTheNextOneAndLeavesNoFile) {
 TEST(WholeFileOnWindows, ReasonsAreTheSystemsOwnWords) {
   QTemporaryDir dir;
   ASSERT_TRUE(WriteFile(dir.path() + "/EU2.exe", "original"));
-  const platform::LinkOutcome link = platform::LinkWithoutReplacing(
-      dir.path() + "/EU2.exe", dir.path() + "/gone/EU2.backup.exe", false);
-  EXPECT_EQ(link.result, platform::LinkOutcome::Result::kFailed);
+  const FolderLock lock(dir.path());
+  const platform::Status link = platform::RenameWithoutReplacing(
+      dir.path() + "/EU2.exe", dir.path() + "/gone/EU2.backup.exe", lock);
+  EXPECT_EQ(link.kind, platform::Status::Kind::kFailed);
   wchar_t words[512] = {};
   ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            ERROR_PATH_NOT_FOUND, 0, words, 512, nullptr),

@@ -1,0 +1,94 @@
+#include "files/copy.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "files/fresh_file.h"
+#include "files/paths.h"
+#include "files/platform.h"
+
+namespace orvandel {
+namespace {
+
+// Copies the open `source` into `copy`, a file just created, and syncs it:
+// the system's reason when that fails.
+std::optional<QString> CopyInto(QFile& source, FreshFile& copy, FileFault fault) {
+  constexpr qint64 kChunk = 1 << 20;
+  QByteArray chunk(kChunk, Qt::Uninitialized);
+  qint64 copied = 0;
+  for (;;) {
+    const qint64 got = source.read(chunk.data(), kChunk);
+    if (got < 0) return source.errorString();
+    if (got == 0) break;
+    if (copy.WriteAll(QByteArrayView(chunk.constData(), got)) != got) return copy.ErrorString();
+    copied += got;
+  }
+  if (fault == FileFault::kBackupCopy) return QString();
+  // A copy shorter than the source would be a broken backup that is never replaced.
+  if (copied != source.size()) {
+    return QString("%1 of %2 bytes copied; the file changed meanwhile")
+        .arg(copied)
+        .arg(source.size());
+  }
+  if (const platform::Status synced = copy.SyncAndClose(); !synced.IsDone()) return synced.reason;
+  return std::nullopt;
+}
+
+// Gives the synced, closed `copy` the name `to` unless something has it:
+// as a second link where the file system has them, else by a rename that does
+// not replace.
+platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
+                                            const FolderLock& folderLock, const FileTrial& trial) {
+  const platform::Status linked = platform::HardLink(copy.Path(), to);
+  if (linked.IsDone()) {
+    if (trial.observer) trial.observer->LinkMade(copy.Path(), to);
+    copy.Remove();  // the copy's own name, which is no longer needed
+    return linked;
+  }
+  if (linked.IsExists()) return linked;
+  const platform::Status renamed = platform::RenameWithoutReplacing(copy.Path(), to, folderLock);
+  if (renamed.IsDone()) {
+    if (trial.observer) trial.observer->RenameMade(copy.Path(), to, false);
+    copy.PutInPlace();
+  }
+  return renamed;
+}
+
+}  // namespace
+
+CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
+                                     const FolderLock& folderLock, FileTrial trial) {
+  const auto failed = [](const QString& reason) { return CopyOutcome{false, reason}; };
+  if (IsExistingFile(to)) return {true, {}};
+  const QString target = FullPath(to);
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return failed(source.errorString());
+  // Removed again on every way out but the rename.
+  FreshFile copy(target, trial);
+  if (!copy.Create()) return failed(copy.ErrorString());
+  // Before any byte: the original's permission bits, which may keep others out.
+  platform::KeepGroupAndPermissions(source, copy.File());
+  if (std::optional<QString> reason = CopyInto(source, copy, trial.fault)) return failed(*reason);
+
+  const platform::Status placed = PutInPlaceWithoutReplacing(copy, target, folderLock, trial);
+  if (placed.IsExists()) {
+    // Another process made the copy first, before any write of its own, so it
+    // holds the untouched original too; anything else of that name is no backup.
+    if (IsExistingFile(to)) return {true, {}};
+    return failed(QFileInfo(to).isDir() ? QString("Is a directory") : placed.reason);
+  }
+  if (!placed.IsDone()) return failed(placed.reason);
+  // The backup's entry must be on the disk before the game is replaced: where
+  // the system keeps entries in no order, the replace could get there first.
+  const QString folder = QFileInfo(target).absolutePath();
+  if (const platform::Status synced = trial.fault == FileFault::kSyncFolder
+                                          ? platform::Status::Failed("cannot sync it")
+                                          : platform::SyncFolder(folder);
+      !synced.IsDone()) {
+    return failed(synced.reason);
+  }
+  if (trial.observer) trial.observer->FolderSynced(folder);
+  return {true, {}};
+}
+
+}  // namespace orvandel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include "files/file_trial.h"
+#include "files/folder_lock.h"
+
+namespace orvandel {
+
+// Whether a copy was made, and the system's reason when it was not.
+struct CopyOutcome {
+  bool done = false;
+  QString reason;
+  explicit operator bool() const { return done; }
+};
+
+// Copies `from` to `to` so that `to` appears only when complete and on the
+// disk, its folder entry too, and never replaces anything: when a file `to`
+// exists, already or by the time the copy is done, it is left as it is and
+// that counts as done; anything else of that name (a folder) makes the copy
+// fail. `folderLock` is the caller's lock of the folder of `to`: on file
+// systems without hard links or a rename that refuses to replace (FAT,
+// exFAT), only that lock makes the copy safe. Reports nothing.
+CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
+                                     const FolderLock& folderLock, FileTrial trial = {});
+
+}  // namespace orvandel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+#include <functional>
+
+#include "files/file_trial.h"
+#include "files/platform.h"
+
+namespace orvandel {
+
+// Writes until every byte is in or a write fails: a write cut short (a full
+// disk, a size limit) is tried again, so that its failure leaves the system's
+// reason in errorString(). Gives the count written, or -1 when no byte was.
+// `written` is told of each write that took bytes, by offset from the first.
+qint64 WriteAll(QIODevice& file, QByteArrayView bytes,
+                const std::function<void(qint64 offset, QByteArrayView part)>& written = {});
+
+// A new file under a hidden name of its own beside `target`, that is to be
+// put in place as `target` once written and synced: the one way the file
+// layer writes a file that must survive a power cut. Each step that reaches
+// the disk is told to the trial's observer. Removed again when it goes out of
+// scope unless PutInPlace() was called.
+class FreshFile {
+ public:
+  FreshFile(const QString& target, const FileTrial& trial);
+  ~FreshFile();
+  FreshFile(const FreshFile&) = delete;
+  FreshFile& operator=(const FreshFile&) = delete;
+
+  // Creates it as any new file is made there (the process's umask, the
+  // folder's inherited access rules); false with the reason in ErrorString().
+  bool Create();
+
+  // Appends `bytes` as the free WriteAll does.
+  qint64 WriteAll(QByteArrayView bytes);
+
+  // Syncs the file's data to the disk, then closes it for real: Windows moves
+  // no file that is open.
+  platform::Status SyncAndClose();
+
+  // The name now leads elsewhere (renamed, or left to be removed as a second
+  // link): nothing to remove at the end.
+  void PutInPlace() { path_.clear(); }
+
+  // Removes it now, if it still has its own name.
+  void Remove();
+
+  QFile& File() { return file_; }
+  const QString& Path() const { return path_; }
+  QString ErrorString() const { return file_.errorString(); }
+
+ private:
+  const QString target_;
+  const FileTrial trial_;
+  QFile file_;
+  QString path_;  // empty until created, and once put in place or removed
+  qint64 written_ = 0;
+};
+
+}  // namespace orvandel

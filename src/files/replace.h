@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+#include "core/reporter.h"
+#include "files/file_trial.h"
+
+namespace orvandel {
+
+// Why ReplaceFileContent could not replace `name`, found out for real and
+// changing nothing: what the system would refuse the write (kWriteRefused,
+// or kHeldOpen), or that the replacement cannot be created beside the file
+// the name leads to (kCannotCreate). Nothing when it could.
+std::optional<Failure> WhyCannotReplace(const QString& name);
+
+// Replaces a file's content with `bytes` in one step that survives a power
+// cut: the new content goes to a new file beside the file the name leads to
+// (links followed), synced, then renamed over it, and the folder synced, all
+// before it returns true. On any failure the old file stays as it was, and
+// exactly one error message is shown.
+bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
+                        FileTrial trial = {});
+
+// Writes a command's output: a device or a pipe directly, as a shell's
+// redirection does (no replacement can be made beside them); anything else is
+// replaced in one step as ReplaceFileContent does. Shows one error message on
+// failure.
+bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter);
+
+}  // namespace orvandel

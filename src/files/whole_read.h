@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "core/reporter.h"
+#include "files/file_trial.h"
+
+namespace orvandel {
+
+// The largest file ReadWholeFile takes: the file layer counts in 32 bits.
+inline constexpr qint64 kMaxWholeFileSize = std::numeric_limits<std::int32_t>::max() - 10;
+
+// Reads a file whole, into one buffer of its size. On failure shows exactly
+// one error message and returns nothing. The returned array is followed by a
+// zero byte, as QByteArray keeps.
+std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
+                                        FileTrial trial = {});
+
+}  // namespace orvandel

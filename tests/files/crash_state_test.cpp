@@ -1,0 +1,173 @@
+// What a power cut leaves of the game and its backup, at any moment of a
+// write: worked out from the steps the file layer tells, under file systems
+// that keep folder entries in order and under those that do not.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "crash_states.h"
+#include "files/copy.h"
+#include "files/replace.h"
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using testing::CrashState;
+using testing::DiskStep;
+using testing::EntryOrder;
+using testing::FileAfterCut;
+using testing::FindState;
+using testing::Holds;
+using testing::kAbsent;
+using testing::PowerCuts;
+using testing::ReadFile;
+using testing::Recorder;
+using testing::WriteFile;
+
+constexpr EntryOrder kOrders[] = {EntryOrder::kKept, EntryOrder::kAny};
+
+std::string Named(EntryOrder order) {
+  return order == EntryOrder::kKept ? "entries kept in order" : "entries in any order";
+}
+
+class CrashStateTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return dir.path() + "/" + name; }
+
+  // A first apply as the file layer sees it: the one-time backup, then the
+  // game replaced. Recorded from the real calls.
+  std::vector<DiskStep> RecordFirstApply() {
+    testing::DiskStepRecorder steps;
+    Recorder reporter;
+    const FolderLock lock(dir.path());
+    EXPECT_TRUE(
+        CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock, steps.Trial()));
+    EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter, steps.Trial()));
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), patched);
+    EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"EU2.backup.exe", "EU2.exe"}));
+    return steps.steps;
+  }
+
+  // The game patched while no backup of the original is there to restore it.
+  static bool PatchedWithoutBackup(const CrashState& state, const QByteArray& original) {
+    return !Holds(state, "EU2.exe", {original}) && !Holds(state, "EU2.backup.exe", {original});
+  }
+
+  QTemporaryDir dir;
+  const QByteArray original = "the original game";
+  const QByteArray patched = "the patched game!";
+};
+
+TEST_F(CrashStateTest, AReplaceLeavesTheOldOrTheNewFileAndOnlyTheNewOnceDone) {
+  // An existing file, and one the replace makes.
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "an existing file" : "a new file");
+    const testing::Allowed before = existing ? testing::Allowed(original) : kAbsent;
+    std::map<QString, QByteArray> initial;
+    if (existing) {
+      ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+      initial["EU2.exe"] = original;
+    }
+    testing::DiskStepRecorder steps;
+    Recorder reporter;
+    ASSERT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter, steps.Trial()));
+    const PowerCuts cuts(initial, steps.steps);
+    for (const EntryOrder order : kOrders) {
+      SCOPED_TRACE(Named(order));
+      for (const CrashState& state : cuts.Anywhere(order)) {
+        EXPECT_TRUE(Holds(state, "EU2.exe", {before, patched}));
+      }
+      for (const CrashState& state : cuts.AfterLastStep(order)) {
+        EXPECT_TRUE(Holds(state, "EU2.exe", {patched}));
+      }
+    }
+    ASSERT_TRUE(QFile::remove(Path("EU2.exe")));
+  }
+}
+
+TEST_F(CrashStateTest, AFirstApplyNeverLeavesAPatchedGameWithoutItsBackup) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+  const PowerCuts cuts({{"EU2.exe", original}}, RecordFirstApply());
+  for (const EntryOrder order : kOrders) {
+    SCOPED_TRACE(Named(order));
+    const std::vector<CrashState> states = cuts.Anywhere(order);
+    for (const CrashState& state : states) {
+      EXPECT_TRUE(Holds(state, "EU2.exe", {original, patched}));
+      EXPECT_TRUE(Holds(state, "EU2.backup.exe", {kAbsent, original}));
+    }
+    const auto bad = [this](const CrashState& s) { return PatchedWithoutBackup(s, original); };
+    const std::optional<CrashState> found = FindState(states, bad);
+    EXPECT_FALSE(found) << found->Describe().toStdString();
+    // Once success is reported, a power cut takes neither back.
+    for (const CrashState& state : cuts.AfterLastStep(order)) {
+      EXPECT_TRUE(Holds(state, "EU2.exe", {patched}));
+      EXPECT_TRUE(Holds(state, "EU2.backup.exe", {original}));
+    }
+  }
+}
+
+// The harness itself: the same recording without the folder syncs, or without
+// the file syncs, must show the states they guard against.
+TEST_F(CrashStateTest, WithoutItsSyncsTheFirstApplyShowsTheStatesTheyPrevent) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+  const std::vector<DiskStep> recorded = RecordFirstApply();
+  const std::map<QString, QByteArray> initial{{"EU2.exe", original}};
+  const PowerCuts noFolderSyncs(initial, testing::Without(recorded, DiskStep::Kind::kFolderSynced));
+  const auto bad = [this](const CrashState& s) { return PatchedWithoutBackup(s, original); };
+
+  // In order, the backup's entry comes first; but a cut after success can
+  // still bring back the old game.
+  EXPECT_FALSE(FindState(noFolderSyncs.Anywhere(EntryOrder::kKept), bad));
+  EXPECT_TRUE(FindState(noFolderSyncs.AfterLastStep(EntryOrder::kKept), [this](const auto& s) {
+    return static_cast<bool>(Holds(s, "EU2.exe", {original}));
+  }));
+  // In any order, the replace can reach the disk without the backup.
+  const std::optional<CrashState> found = FindState(noFolderSyncs.Anywhere(EntryOrder::kAny), bad);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(Holds(*found, "EU2.exe", {patched}));
+  EXPECT_TRUE(Holds(*found, "EU2.backup.exe", {kAbsent}));
+
+  // Data not synced is lost: the game, or the backup, could be garbage.
+  const PowerCuts noFileSyncs(initial, testing::Without(recorded, DiskStep::Kind::kFileSynced));
+  for (const QString name : {"EU2.exe", "EU2.backup.exe"}) {
+    EXPECT_TRUE(FindState(noFileSyncs.AfterLastStep(EntryOrder::kKept), [&](const auto& s) {
+      return s.files.contains(name) && s.files.at(name).damaged;
+    })) << name.toStdString();
+  }
+}
+
+// Every state of a replace, worked out by hand: the harness lists exactly these.
+TEST(PowerCutsTest, AReplaceByHandGivesExactlyItsStates) {
+  using Kind = DiskStep::Kind;
+  const std::vector<DiskStep> steps{
+      {Kind::kCreated, "/f/.a.1"},    {Kind::kWritten, "/f/.a.1", {}, 0, "new"},
+      {Kind::kFileSynced, "/f/.a.1"}, {Kind::kRenamed, "/f/.a.1", "/f/a", 0, {}, true},
+      {Kind::kFolderSynced, "/f"},
+  };
+  using Files = std::map<QString, FileAfterCut>;
+  const FileAfterCut old{"old"};
+  const std::set<Files> expected{
+      {{"a", old}},
+      {{"a", old}, {".a.1", {}}},
+      {{"a", old}, {".a.1", {{}, true}}},
+      {{"a", old}, {".a.1", {"new"}}},
+      {{"a", {"new"}}},
+  };
+  const PowerCuts cuts({{"a", "old"}}, steps);
+  for (const EntryOrder order : kOrders) {
+    std::set<Files> listed;
+    for (const CrashState& state : cuts.Anywhere(order)) listed.insert(state.files);
+    EXPECT_EQ(listed, expected) << Named(order);
+    const std::vector<CrashState> last = cuts.AfterLastStep(order);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].files, (Files{{"a", {"new"}}}));
+  }
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -4,7 +4,7 @@
 
 #include "app/game_lock.h"
 #include "app/write_image_file.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
 #include "image/encoder.h"
 
 namespace orvandel {

@@ -5,7 +5,7 @@
 
 #include "core/ascii.h"
 #include "core/game_names.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
 
 namespace orvandel {
 namespace {

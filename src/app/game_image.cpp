@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "files/whole_file.h"
+#include "files/copy.h"
+#include "files/paths.h"
+#include "files/whole_read.h"
 #include "image/scanner.h"
 #include "image/site_bytes.h"
 

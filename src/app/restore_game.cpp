@@ -5,7 +5,8 @@
 #include "app/game_image.h"
 #include "app/game_lock.h"
 #include "app/write_image_file.h"
-#include "files/whole_file.h"
+#include "files/copy.h"
+#include "files/paths.h"
 
 namespace orvandel {
 namespace {

@@ -4,7 +4,8 @@
 
 #include "app/game_files.h"
 #include "core/game_names.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
+#include "files/replace.h"
 #include "settings/settings_writer.h"
 
 namespace orvandel {

@@ -8,7 +8,7 @@
 #include "app/write_image_file.h"
 #include "core/effect_catalogue.h"
 #include "files/folder_lock.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
 #include "image/encoder.h"
 #include "image/scanner.h"
 #include "settings/settings_reader.h"

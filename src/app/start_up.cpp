@@ -8,7 +8,8 @@
 #include "app/game_lock.h"
 #include "app/write_image_file.h"
 #include "files/folder_lock.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
+#include "files/whole_read.h"
 
 namespace orvandel {
 namespace {

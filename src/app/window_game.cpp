@@ -6,7 +6,7 @@
 #include "app/game_files.h"
 #include "app/silent_run.h"
 #include "core/game_names.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
 
 namespace orvandel {
 namespace {

@@ -4,7 +4,8 @@
 
 #include "app/game_image.h"
 #include "core/effect_catalogue.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
+#include "files/replace.h"
 #include "image/site_bytes.h"
 
 namespace orvandel {

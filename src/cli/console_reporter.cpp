@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "files/console.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
 
 namespace orvandel::cli {
 namespace {

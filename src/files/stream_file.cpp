@@ -3,7 +3,7 @@
 #include <QFile>
 #include <new>
 
-#include "files/whole_file.h"
+#include "files/paths.h"
 
 namespace orvandel {
 namespace {

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "core/effect_catalogue.h"
+#include "files/paths.h"
 #include "files/stream_file.h"
-#include "files/whole_file.h"
+#include "files/whole_read.h"
 #include "settings/whole_number.h"
 
 namespace orvandel {

@@ -4,7 +4,7 @@
 
 #include "app/game_files.h"
 #include "app/window_game.h"
-#include "files/whole_file.h"
+#include "files/paths.h"
 
 namespace orvandel {
 

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "app/game_image.h"
-#include "files/whole_file.h"
 #include "image/encoder.h"
 #include "image/scanner.h"
 #include "image_builder.h"

@@ -17,7 +17,6 @@
 #include "app/apply.h"
 #include "app/start_up.h"
 #include "core/effect_catalogue.h"
-#include "files/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
 #include "settings/settings_reader.h"

@@ -11,7 +11,7 @@
 #include "app/game_files.h"
 #include "app/game_image.h"
 #include "files/chunked_file.h"
-#include "files/whole_file.h"
+#include "files/whole_read.h"
 #include "image/site_bytes.h"
 #include "image_builder.h"
 #include "recorder.h"

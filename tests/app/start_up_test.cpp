@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "files/whole_file.h"
 #include "image/scanner.h"
 #include "image_builder.h"
 #include "recorder.h"

@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "files/whole_file.h"
+#include "files/paths.h"
+#include "files/whole_read.h"
 #include "image_builder.h"
 #include "recorder.h"
 

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "files/whole_file.h"
+#include "files/copy.h"
+#include "files/paths.h"
+#include "files/replace.h"
 #include "image_builder.h"
 #include "recorder.h"
 #include "tiny_tmpfs.h"

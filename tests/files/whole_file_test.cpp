@@ -1,11 +1,13 @@
-#include "files/whole_file.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files/copy.h"
+#include "files/paths.h"
+#include "files/replace.h"
+#include "files/whole_read.h"
 #include "image_builder.h"
 #include "recorder.h"
 

@@ -12,9 +12,10 @@
 #include <memory>
 #include <thread>
 
+#include "files/copy.h"
 #include "files/folder_lock.h"
 #include "files/platform.h"
-#include "files/whole_file.h"
+#include "files/replace.h"
 #include "image_builder.h"
 #include "recorder.h"
 

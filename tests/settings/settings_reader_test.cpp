@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include "core/effect_catalogue.h"
-#include "files/whole_file.h"
 #include "image_builder.h"
 #include "recorder.h"
 

@@ -9,8 +9,8 @@
 
 namespace orvandel {
 
-bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter, FileFault fault,
-                   const LockWait& wait) {
+bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
+                   const FileTrial& trial, const LockWait& wait) {
   if (WritesUnknownLayout(state)) {
     reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
     return false;
@@ -22,7 +22,7 @@ bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
                          /*makeBackup=*/false, /*readAtStartUp=*/&state};
   Outcome outcome = Outcome::kCannotWrite;
   ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-    outcome = WriteImageFile(files, lock, write, held, fault);
+    outcome = WriteImageFile(files, lock, write, held, trial);
   });
   switch (outcome) {
     case Outcome::kDone:

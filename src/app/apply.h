@@ -3,7 +3,7 @@
 #include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
-#include "files/file_fault.h"
+#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -16,6 +16,6 @@ namespace orvandel {
 // written byte would change a byte by which another check site is found. Returns true when the file
 // was written; every failure has been reported.
 bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
-                   FileFault fault = FileFault::kNone, const LockWait& wait = {});
+                   const FileTrial& trial = {}, const LockWait& wait = {});
 
 }  // namespace orvandel

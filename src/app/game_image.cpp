@@ -162,12 +162,12 @@ std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& f
 }
 
 bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
-                    Reporter& reporter, BackupNotice notice, FileFault fault) {
+                    Reporter& reporter, BackupNotice notice, const FileTrial& trial) {
   if (IsExistingFile(files.backup)) return true;
   // A backup made beside a link by an earlier version holds the game as it
   // was before that version's first change; the game itself no longer does.
   const QString source = AdoptableBackup(game, files).value_or(files.exe);
-  const CopyOutcome copy = CopyFileWithoutReplacing(source, files.backup, folderLock, fault);
+  const CopyOutcome copy = CopyFileWithoutReplacing(source, files.backup, folderLock, trial);
   if (!copy) {
     reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
     return false;

@@ -10,6 +10,7 @@
 #include "core/reporter.h"
 #include "files/chunked_file.h"
 #include "files/file_fault.h"
+#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -75,7 +76,7 @@ std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& f
 // the game's folder. Returns false after its error message when no backup
 // could be made.
 bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
-                    Reporter& reporter, BackupNotice notice, FileFault fault = FileFault::kNone);
+                    Reporter& reporter, BackupNotice notice, const FileTrial& trial = {});
 
 // Why a file is no copy of a scanned game (a different size, bytes that
 // differ outside the bytes an apply writes), or nothing when it is one.

@@ -78,7 +78,7 @@ QString OriginalSettingText(const EffectSetting& original) {
 bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
                          const LockWait& wait) {
   RestoreFailureReporter worded(reporter);
-  if (!Succeeded(RestoreGame(files, worded, wait))) return false;
+  if (!Succeeded(RestoreGame(files, worded, {}, wait))) return false;
   std::optional<EditState> restored = OpenGameImage(files.exe, reporter);
   if (!restored) return false;
   restored->ExeDir = state.ExeDir;

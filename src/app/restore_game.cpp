@@ -11,7 +11,8 @@
 namespace orvandel {
 namespace {
 
-Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter) {
+Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter,
+                      const FileTrial& trial) {
   // A backup that an earlier version made beside a link is used only where
   // the game's own is missing, and only as a copy of this game (below).
   const bool besideLink = !IsExistingFile(files.backup) && !files.backupBesideLink.isEmpty() &&
@@ -35,23 +36,24 @@ Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& 
   }
   if (besideLink) {
     // From now on the one backup lies beside the game, where every spelling finds it.
-    const CopyOutcome copy = CopyFileWithoutReplacing(backupFile, files.backup, lock);
+    const CopyOutcome copy = CopyFileWithoutReplacing(backupFile, files.backup, lock, trial);
     if (!copy) {
       reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
       return Outcome::kCannotWrite;
     }
   }
-  const Outcome outcome = WriteImageFile(files, lock, {original, *backup}, reporter);
+  const Outcome outcome = WriteImageFile(files, lock, {original, *backup}, reporter, trial);
   // Whether the replace or a check before it failed, the game is as it was.
   return outcome == Outcome::kReplaceFailed ? Outcome::kCannotWrite : outcome;
 }
 
 }  // namespace
 
-Outcome RestoreGame(const GameFiles& files, Reporter& reporter, const LockWait& wait) {
+Outcome RestoreGame(const GameFiles& files, Reporter& reporter, const FileTrial& trial,
+                    const LockWait& wait) {
   Outcome outcome = Outcome::kCannotWrite;
   ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-    outcome = RestoreLocked(files, lock, held);
+    outcome = RestoreLocked(files, lock, held, trial);
   });
   return outcome;
 }

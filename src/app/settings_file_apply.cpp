@@ -49,7 +49,8 @@ SettingsFileOutcome TakeSettingsContent(EditState& game, const QByteArray& conte
 
 // The apply once the settings are read, under the game folder's lock.
 void ApplySettingsContent(const GameFiles& files, const QByteArray& content, bool dryRun,
-                          const FolderLock& lock, Reporter& reporter, SettingsFileApply& result) {
+                          const FolderLock& lock, Reporter& reporter, const FileTrial& trial,
+                          SettingsFileApply& result) {
   std::optional<EditState> game = OpenGameImage(files.exe, reporter);
   if (!game) return;
   // Applying over a backup of another game would leave no way back.
@@ -71,7 +72,7 @@ void ApplySettingsContent(const GameFiles& files, const QByteArray& content, boo
   if (result.outcome.changes.empty() || dryRun) return;
 
   result.status =
-      WriteImageFile(files, lock, ImageWrite{image, *game, /*makeBackup=*/true}, reporter);
+      WriteImageFile(files, lock, ImageWrite{image, *game, /*makeBackup=*/true}, reporter, trial);
   if (result.status == Outcome::kReplaceFailed) {
     reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
   }
@@ -80,14 +81,15 @@ void ApplySettingsContent(const GameFiles& files, const QByteArray& content, boo
 }  // namespace
 
 SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
-                                    bool dryRun, Reporter& reporter, const LockWait& wait) {
+                                    bool dryRun, Reporter& reporter, const FileTrial& trial,
+                                    const LockWait& wait) {
   SettingsFileApply result;
   // Read before the lock is taken: standard input may wait for a person or
   // another program, and no apply of theirs may wait for it.
   const std::optional<QByteArray> content = ReadSettingsInput(settingsPath, reporter);
   if (!content) return result;
   if (!ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-        ApplySettingsContent(files, *content, dryRun, lock, held, result);
+        ApplySettingsContent(files, *content, dryRun, lock, held, trial, result);
       })) {
     result.status = Outcome::kCannotWrite;
   }

@@ -7,6 +7,7 @@
 #include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
+#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -46,6 +47,7 @@ struct SettingsFileApply {
 // makes the one-time backup. A dry run or a file that changes nothing writes
 // nothing.
 SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
-                                    bool dryRun, Reporter& reporter, const LockWait& wait = {});
+                                    bool dryRun, Reporter& reporter, const FileTrial& trial = {},
+                                    const LockWait& wait = {});
 
 }  // namespace orvandel

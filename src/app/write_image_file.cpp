@@ -37,7 +37,7 @@ bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayV
 }
 
 Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                       const ImageWrite& write, Reporter& reporter, FileFault fault) {
+                       const ImageWrite& write, Reporter& reporter, const FileTrial& trial) {
   const QString exe = FullPath(files.exe);
   if (write.readAtStartUp) {
     // Anything done to the file since start-up (another program's apply, a
@@ -62,10 +62,10 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
     return Outcome::kCannotWrite;
   }
   if (write.makeBackup &&
-      !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade)) {
+      !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade, trial)) {
     return Outcome::kCannotWrite;
   }
-  if (!ReplaceFileContent(exe, write.bytes, reporter, fault)) return Outcome::kReplaceFailed;
+  if (!ReplaceFileContent(exe, write.bytes, reporter, trial)) return Outcome::kReplaceFailed;
   return Outcome::kDone;
 }
 

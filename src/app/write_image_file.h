@@ -7,7 +7,7 @@
 #include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
-#include "files/file_fault.h"
+#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -42,7 +42,6 @@ bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayV
 // that a failure changes nothing) and the one-time backup (where asked;
 // kCannotWrite for these two), then the replace in one step (kReplaceFailed).
 Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                       const ImageWrite& write, Reporter& reporter,
-                       FileFault fault = FileFault::kNone);
+                       const ImageWrite& write, Reporter& reporter, const FileTrial& trial = {});
 
 }  // namespace orvandel

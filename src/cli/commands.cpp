@@ -196,7 +196,7 @@ int RunApply(QCommandLineParser& parser) {
   const bool dryRun = parser.isSet(kDryRun);
   const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
   if (!wait) return kUsageError;
-  const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter, *wait);
+  const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter, {}, *wait);
   if (!Succeeded(applied.status)) return ExitStatusOf(applied.status);
   const SettingsFileOutcome& outcome = applied.outcome;
   for (const EffectChange& c : outcome.changes) {
@@ -251,7 +251,7 @@ int RunRestore(QCommandLineParser& parser) {
   const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
   if (!wait) return kUsageError;
   RestoreReporter reporter(files.backup);
-  const Outcome outcome = RestoreGame(files, reporter, *wait);
+  const Outcome outcome = RestoreGame(files, reporter, {}, *wait);
   if (outcome == Outcome::kDone) {
     PrintLine("Restored " + ShownPath(files.shownExe) + " from " + ShownPath(files.backup));
   } else if (outcome == Outcome::kAlreadyDone) {

@@ -1,56 +1,24 @@
 #include "app/original_game.h"
 
-#include <QDir>
-
 #include "app/game_files.h"
 #include "app/game_image.h"
 #include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "core/game_names.h"
+#include "core/window_text.h"
 
 namespace orvandel {
 namespace {
 
-QString Shown(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
-
-// Words a restore's failure for the window: what failed, with the system's
-// reason, and that the game is unchanged, as a failed restore leaves it.
+// A restore's failure in the window's words.
 class RestoreFailureReporter : public Reporter {
  public:
   explicit RestoreFailureReporter(Reporter& next) : next_(next) {}
   void Error(const QString& text) override { next_.Error(text); }
   void Information(const QString& text) override { next_.Information(text); }
-  void Fail(const Failure& failure) override {
-    next_.Error(QString(kGameExe) + " was not restored and is unchanged: " + What(failure));
-  }
+  void Fail(const Failure& failure) override { next_.Error(RestoreFailureText(failure)); }
 
  private:
-  static QString What(const Failure& failure) {
-    using Kind = Failure::Kind;
-    const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
-    switch (failure.kind) {
-      case Kind::kMissing:
-      case Kind::kCannotOpen:
-      case Kind::kNoMemory:
-      case Kind::kCannotRead:
-      case Kind::kShortRead:
-        return "cannot read " + Shown(failure.path) + because;
-      case Kind::kCannotCreate:
-      case Kind::kCannotWrite:
-      case Kind::kShortWrite:
-      case Kind::kHeldOpen:
-        return "cannot write " + Shown(failure.path) + because;
-      case Kind::kTooSmall:
-      case Kind::kNoCheckSites:
-        return Shown(failure.path) + " is no supported game executable";
-      case Kind::kBackupNoCopy:
-      case Kind::kRestoreNoCopy:
-        return Shown(failure.path) + " is no copy of " + Shown(failure.related) + because;
-      default:
-        return WindowText(failure);
-    }
-  }
-
   Reporter& next_;
 };
 

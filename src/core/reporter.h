@@ -94,7 +94,4 @@ class HeldReports : public Reporter {
   std::vector<Held> held_;
 };
 
-// The window's text for a failure: its fixed wording, paths lower-cased.
-QString WindowText(const Failure& failure);
-
 }  // namespace orvandel

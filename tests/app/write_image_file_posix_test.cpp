@@ -21,6 +21,7 @@
 #include "app/apply.h"
 #include "app/game_files.h"
 #include "app/game_image.h"
+#include "app/original_game.h"
 #include "app/settings_file_apply.h"
 #include "image_builder.h"
 #include "recorder.h"
@@ -162,7 +163,7 @@ const Case kCases[] = {
      "Read-only file system"},
 };
 
-// The command line's apply and the window's apply, on a game that each case
+// The command line's apply, the window's apply and its restore, on a game that each case
 // makes impossible to replace: nothing at all changes, and the one failure is
 // the system's refusal.
 TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
@@ -173,6 +174,10 @@ TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
     const QString game = dir.path() + "/EU2.exe";
     ASSERT_TRUE(WriteFile(game, original));
     ASSERT_TRUE(WriteFile(dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
+    // A backup of this game whose settings differ: a restore would write.
+    const QByteArray backup =
+        testing::BuildImage(testing::WithSite(testing::RealisticPlan(), 21, kNaval, 4));
+    ASSERT_TRUE(WriteFile(dir.path() + "/EU2.backup.exe", backup));
     Undo undo;
     if (const QString skip = c.make(dir.path(), undo); !skip.isEmpty()) {
       std::printf("[  SKIPPED ] %s: %s\n", c.what, skip.toLocal8Bit().constData());
@@ -201,9 +206,17 @@ TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
                                                 testing::ShownPath(game) + "\" on disk !",
                                             "Error: EU2.exe write error!"}));
 
+    // The window's restore says why, in the system's words.
+    Recorder restore;
+    EXPECT_FALSE(RestoreOriginalGame(edited, ResolveGame(edited.ExeDir), restore));
+    EXPECT_EQ(restore.messages,
+              QStringList("Error: EU2.exe was not restored and is unchanged: cannot write \"" +
+                          QDir::toNativeSeparators(game) + "\": " + c.reason));
+
     EXPECT_EQ(ReadFile(game), original);
+    EXPECT_EQ(ReadFile(dir.path() + "/EU2.backup.exe"), backup);
     QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(files, QStringList({"EU2.exe", "my.ksr"}));
+    EXPECT_EQ(files, QStringList({"EU2.backup.exe", "EU2.exe", "my.ksr"}));
   }
 }
 

@@ -1,0 +1,133 @@
+#include "core/window_text.h"
+
+#include <QDir>
+
+#include "core/ascii.h"
+#include "core/game_names.h"
+
+namespace orvandel {
+namespace {
+
+// The window's fixed texts show paths with only A..Z lower-cased, with
+// backslashes on Windows.
+QString Lowered(const QString& path) {
+  return "\"" + LowerAscii(QDir::toNativeSeparators(path)) + "\"";
+}
+
+// What a restore met, with the system's reason where it gave one.
+QString RestoreFailureCause(const Failure& failure) {
+  using Kind = Failure::Kind;
+  const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
+  switch (failure.kind) {
+    case Kind::kMissing:
+    case Kind::kCannotOpen:
+    case Kind::kNoMemory:
+    case Kind::kCannotRead:
+    case Kind::kShortRead:
+    case Kind::kSettingsMissing:
+      return "cannot read " + Quoted(failure.path) + because;
+    case Kind::kCannotCreate:
+    case Kind::kWriteRefused:
+    case Kind::kCannotWrite:
+    case Kind::kShortWrite:
+    case Kind::kHeldOpen:
+      return "cannot write " + Quoted(failure.path) + because;
+    case Kind::kBackupNotMade:
+      return "cannot make the backup " + Quoted(failure.path) + because;
+    case Kind::kTooSmall:
+    case Kind::kNoCheckSites:
+      return Quoted(failure.path) + " is no supported game executable";
+    case Kind::kBackupNoCopy:
+    case Kind::kRestoreNoCopy:
+      return Quoted(failure.path) + " is no copy of " + Quoted(failure.related) + because;
+    case Kind::kGameNotWritten:
+    case Kind::kLayoutUnknown:
+    case Kind::kChangedMeanwhile:
+    case Kind::kSitesOverlap:
+    case Kind::kGameBusy:
+      return WindowText(failure);
+  }
+  return WindowText(failure);
+}
+
+}  // namespace
+
+QString Quoted(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
+
+QString WindowText(const Failure& failure) {
+  using Kind = Failure::Kind;
+  const QString& path = failure.path;
+  switch (failure.kind) {
+    case Kind::kMissing:
+      return "File: " + Lowered(path) + "does not exist!";
+    case Kind::kCannotOpen:
+      return "Cannot open file: " + Lowered(path) + " !";
+    case Kind::kNoMemory:
+      return "Cannot alocate " + QString::number(failure.size) + " bytes !";
+    case Kind::kCannotRead:
+      return "Cannot read file: " + Lowered(path) + " !";
+    case Kind::kShortRead:
+      return "Cannot read whole content of file: " + Lowered(path) + " !";
+    case Kind::kCannotCreate:
+    case Kind::kWriteRefused:
+      return "Cannot create file " + Lowered(path) + " on disk !";
+    case Kind::kCannotWrite:
+      return "Cannot write file: " + Lowered(path) + " !";
+    case Kind::kShortWrite:
+      return "Cannot write whole content of file: " + Lowered(path) + " !";
+    case Kind::kHeldOpen:
+      return "Cannot write file: " + Lowered(path) +
+             " ! Another program has it open: close the game first.";
+    case Kind::kGameNotWritten:
+      return QString(kGameExe) + " write error!";
+    case Kind::kTooSmall:
+      return QString(kGameExe) + " does not match!";
+    case Kind::kNoCheckSites:
+      return QString(kGameExe) + " does not match (only version 1.05 or later is supported)";
+    case Kind::kSettingsMissing:
+      return "File " + path + " not found";
+    case Kind::kBackupNotMade:
+      return "Cannot create backup file: " + Lowered(path) + " !";
+    case Kind::kLayoutUnknown:
+      return QString(kGameExe) +
+             " does not show which field-offset layout it uses: every check site tests "
+             "land. Only land can be written safely, so nothing was written.";
+    case Kind::kBackupNoCopy:
+    case Kind::kRestoreNoCopy:
+      return "File " + Lowered(path) + " is no copy of " + Lowered(failure.related) + ": " +
+             failure.reason;
+    case Kind::kChangedMeanwhile:
+      return QString(kGameExe) +
+             " was changed by another program after this one read it, so nothing was "
+             "written. Start the program again to see the new settings.";
+    case Kind::kSitesOverlap:
+      return QString(kGameExe) +
+             " has check sites that overlap: these settings would change a byte by which "
+             "another check site is found, and then no check site could be found again. "
+             "Nothing was written.";
+    case Kind::kGameBusy:
+      return QString(kGameExe) +
+             " is being changed by another program, which did not finish while this one "
+             "waited, so nothing was written. Try again when it is done.";
+  }
+  return {};
+}
+
+QString RestoreFailureText(const Failure& failure) {
+  return QString(kGameExe) + " was not restored and is unchanged: " + RestoreFailureCause(failure);
+}
+
+QString SaveRefusalText(const QString& path, const QString& gameFile, bool isGameExecutable) {
+  return "Settings are not saved as " + Quoted(path) + ": that name is " +
+         (isGameExecutable ? "the game executable " : "the game's backup ") + Quoted(gameFile) +
+         ". Choose another name.";
+}
+
+QString SaveFailureText(const Failure& failure) {
+  const QString reason =
+      failure.reason.isEmpty() ? QString("the file could not be written whole") : failure.reason;
+  return "Cannot save the settings to " + Quoted(failure.path) + ": " + reason +
+         ". Nothing was saved.";
+}
+
+}  // namespace orvandel

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <optional>
 
 #include "cli_fixture.h"
@@ -334,6 +337,40 @@ TEST_F(CliTest, SettingsFromAPipeGivenByNameAreApplied) {
         << r.out.toStdString();
     EXPECT_EQ(ReadFile(Path("EU2.exe")), patched);
   }
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+}
+
+// Whether a running program waits in a read of its standard input, as Linux
+// shows a sleeping program's system call: its number, then its arguments.
+bool ReadsStandardInput(qint64 pid) {
+  QFile call(QString("/proc/%1/syscall").arg(pid));
+  return call.open(QIODevice::ReadOnly) &&
+         call.readAll().startsWith(QByteArray::number(SYS_read) + " 0x0 ");
+}
+
+// Settings still to come on standard input keep no other apply waiting: they
+// are read before the game folder is locked.
+TEST_F(CliTest, AnApplyWaitingForItsStandardInputLocksNothing) {
+  const auto first = Start({"apply", "-g", game.path(), "-"}, game.path());
+  ASSERT_TRUE(first->waitForStarted(kRunLimitMs));
+  const QDeadlineTimer deadline(kRunLimitMs);
+  while (!ReadsStandardInput(first->processId()) && !deadline.hasExpired() &&
+         first->state() == QProcess::Running) {
+    QThread::msleep(10);
+  }
+  ASSERT_TRUE(ReadsStandardInput(first->processId())) << "the apply never read its input";
+
+  const Result second = Run({"apply", "--wait", "0", "-g", game.path(),
+                             WriteSettings("T\r\nAllowArtillery;naval;4\r\n")});
+  EXPECT_EQ(second.status, 0) << second.err.toStdString();
+  const ImagePlan afterSecond = WithSite(plan, kArtillery, kNaval, 4);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(afterSecond));
+
+  first->write("T\r\nAllowMerchants;infra;6\r\n");
+  first->closeWriteChannel();
+  const Result r = Finish(*first);
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(afterSecond, kMerchants, kInfra, 6)));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
 }
 

@@ -45,6 +45,12 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndAShortUsage) {
       {{"show", "--game"}, "orvandel-cli: option '--game' needs a value\n"},
       {{"help", "frobnicate"}, "orvandel-cli: unknown command 'frobnicate'\n"},
       {{"help", "show", "apply"}, "orvandel-cli: help takes one COMMAND\n"},
+      {{"apply", "--wait", "-1", settings},
+       "orvandel-cli: --wait takes a number of seconds from 0 to 86400, not '-1'\n"},
+      {{"restore", "--wait=x"},
+       "orvandel-cli: --wait takes a number of seconds from 0 to 86400, not 'x'\n"},
+      {{"restore", "--wait", "86401"},
+       "orvandel-cli: --wait takes a number of seconds from 0 to 86400, not '86401'\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -101,7 +107,8 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
   EXPECT_EQ(version.out, "orvandel-cli 1.2\n");
   const Result applyHelp = Run({"apply", "--help"});
   EXPECT_EQ(applyHelp.status, 0);
-  EXPECT_TRUE(applyHelp.out.startsWith("Usage: orvandel-cli apply [-g GAME] [--dry-run] [--wait SECONDS] SETTINGS"));
+  EXPECT_TRUE(applyHelp.out.startsWith(
+      "Usage: orvandel-cli apply [-g GAME] [--dry-run] [--wait SECONDS] SETTINGS"));
   EXPECT_TRUE(applyHelp.out.contains("--dry-run"));
 
   // help COMMAND is COMMAND --help, as in other tools; help alone the general help.

@@ -1,0 +1,180 @@
+// The game folder's lock beside people and other programs: nothing is told
+// while it is held (a message box waits for a person, a full pipe for its
+// reader, and no other program may wait for either), and a lock another
+// program holds is waited for up to a limit, then given up with nothing changed.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "app/apply.h"
+#include "app/game_image.h"
+#include "app/restore_game.h"
+#include "app/settings_file_apply.h"
+#include "app/start_up.h"
+#include "files/folder_lock.h"
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::BuildImage;
+using testing::ReadFile;
+using testing::Recorder;
+using testing::WriteFile;
+
+const QString kBusy =
+    "Error: EU2.exe is being changed by another program, which did not finish while this one "
+    "waited, so nothing was written. Try again when it is done.";
+const QString kApplyFailed = "Error: EU2.exe write error!";
+
+LockWait WaitUpTo(std::chrono::milliseconds limit) {
+  LockWait wait;
+  wait.limit = limit;
+  return wait;
+}
+
+// Records every message, and each one told while the game folder could not
+// be locked by another program.
+class LockProbe : public Recorder {
+ public:
+  explicit LockProbe(QString folder) : folder_(std::move(folder)) {}
+  void Error(const QString& text) override {
+    Probe(text);
+    Recorder::Error(text);
+  }
+  void Information(const QString& text) override {
+    Probe(text);
+    Recorder::Information(text);
+  }
+  QStringList toldUnderLock;
+
+ private:
+  void Probe(const QString& text) {
+    const FolderLock lock(folder_, WaitUpTo(0ms));
+    if (!lock.Held()) toldUnderLock << text;
+  }
+  QString folder_;
+};
+
+// A game folder holding a generated EU2.exe.
+struct GameFolder {
+  GameFolder() {
+    EXPECT_TRUE(WriteFile(Exe(), original));
+    files = ResolveGame(dir.path());
+  }
+  QString Exe() const { return dir.path() + "/EU2.exe"; }
+  QStringList Names() const {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+  // The game as the window's start-up leaves it.
+  EditState Loaded() const {
+    EditState state;
+    state.ExeDir = dir.path();
+    state.Image = original;
+    state.ImageSize = static_cast<std::int32_t>(original.size());
+    Recorder ignored;
+    EXPECT_TRUE(CheckAndScan(state, ignored));
+    return state;
+  }
+
+  QTemporaryDir dir;
+  QByteArray original = BuildImage(testing::RealisticPlan());
+  GameFiles files;
+};
+
+TEST(GameLockTest, EveryUseCaseTellsWhatItMetUnderTheLockOnlyOnceItIsLetGo) {
+  const struct {
+    const char* what;
+    std::function<void(GameFolder&, Reporter&)> run;
+    QStringList messages;  // %1: the game executable as the window shows it
+  } cases[] = {
+      {"the window's apply, whose write fails",
+       [](GameFolder& game, Reporter& reporter) {
+         EditState state = game.Loaded();
+         EXPECT_FALSE(ApplySettings(state, game.files, reporter, FileFault::kWriteError));
+       },
+       {"Error: Cannot write file: \"%1\" !", kApplyFailed}},
+      {"the start-up, whose backup fails",
+       [](GameFolder& game, Reporter& reporter) {
+         EditState state;
+         EXPECT_FALSE(
+             RunStartUp(state, game.dir.path(), game.files, reporter, FileFault::kBackupCopy));
+       },
+       {"Information: Original EU2.exe is copied to EU2.backup.exe",
+        "Error: Cannot create backup file: \"%2\" !"}},
+      {"a settings file applied to a game too small",
+       [](GameFolder& game, Reporter& reporter) {
+         ASSERT_TRUE(WriteFile(game.Exe(), "tiny"));
+         ASSERT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
+         const SettingsFileApply applied =
+             ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter);
+         EXPECT_EQ(applied.status, Outcome::kCannotUseInput);
+       },
+       {"Error: EU2.exe does not match!"}},
+      {"a restore without a backup",
+       [](GameFolder& game, Reporter& reporter) {
+         EXPECT_EQ(RestoreGame(game.files, reporter), Outcome::kCannotUseInput);
+       },
+       {"Error: File: \"%2\"does not exist!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    LockProbe probe(game.dir.path());
+    c.run(game, probe);
+    QStringList expected;
+    for (const QString& m : c.messages) {
+      expected << QString(m)
+                      .replace("%1", testing::ShownPath(game.Exe()))
+                      .replace("%2", testing::ShownPath(game.dir.path() + "/EU2.backup.exe"));
+    }
+    EXPECT_EQ(probe.messages, expected);
+    EXPECT_EQ(probe.toldUnderLock, QStringList());
+  }
+}
+
+TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing) {
+  GameFolder game;
+  EditState state = game.Loaded();
+  state.Effects[21].Level += 1;
+  const QStringList names = game.Names();
+  std::optional<FolderLock> other(std::in_place, game.dir.path());
+  ASSERT_TRUE(other->Held());
+
+  Recorder recorder;
+  LockWait wait = WaitUpTo(200ms);
+  EXPECT_FALSE(ApplySettings(state, game.files, recorder, FileFault::kNone, wait));
+  EXPECT_EQ(recorder.messages, QStringList({kBusy, kApplyFailed}));
+  EXPECT_EQ(ReadFile(game.Exe()), game.original);
+  EXPECT_EQ(game.Names(), names);
+
+  // Past a second the window shows a busy cursor, and takes it away before
+  // any message.
+  recorder.messages.clear();
+  wait.limit = 2'000ms;
+  wait.onWaiting = [&] { recorder.messages << "busy cursor"; };
+  wait.onWaited = [&] { recorder.messages << "normal cursor"; };
+  EXPECT_FALSE(ApplySettings(state, game.files, recorder, FileFault::kNone, wait));
+  EXPECT_EQ(recorder.messages, QStringList({"busy cursor", "normal cursor", kBusy, kApplyFailed}));
+  EXPECT_EQ(ReadFile(game.Exe()), game.original);
+
+  // A lock let go during the wait is taken, and the apply goes through.
+  recorder.messages.clear();
+  wait.onWaiting = [&] {
+    recorder.messages << "busy cursor";
+    other.reset();
+  };
+  EXPECT_TRUE(ApplySettings(state, game.files, recorder, FileFault::kNone, wait));
+  EXPECT_EQ(recorder.messages, QStringList({"busy cursor", "normal cursor"}));
+  EXPECT_NE(ReadFile(game.Exe()), game.original);
+}
+
+}  // namespace
+}  // namespace orvandel

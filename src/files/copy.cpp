@@ -62,7 +62,9 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   if (IsExistingFile(to)) return {true, {}};
   const QString target = FullPath(to);
   QFile source(from);
-  if (!source.open(QIODevice::ReadOnly)) return failed(source.errorString());
+  if (const platform::Status opened = platform::OpenToRead(source); !opened.IsDone()) {
+    return failed(opened.reason);
+  }
   // Removed again on every way out but the rename.
   FreshFile copy(target, trial);
   if (!copy.Create()) return failed(copy.ErrorString());

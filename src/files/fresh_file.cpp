@@ -79,7 +79,8 @@ platform::Status FreshFile::SyncAndClose() {
 void FreshFile::Remove() {
   if (path_.isEmpty()) return;
   file_.close();
-  if (QFile::remove(path_) && trial_.observer) trial_.observer->FileRemoved(path_);
+  // Through the platform layer, which waits out a virus scan of the new file.
+  if (platform::RemoveFile(path_).IsDone() && trial_.observer) trial_.observer->FileRemoved(path_);
   path_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/ascii.h"
+#include "files/platform.h"
 
 namespace orvandel {
 namespace {
@@ -56,17 +57,23 @@ QString WrittenPath(const QString& name) {
   return FullPath(file.filePath());
 }
 
+// Through the platform layer: std::filesystem gets plain paths on Windows,
+// which fail past 260 characters.
+Sameness CompareFiles(const QString& a, const QString& b) { return platform::CompareFiles(a, b); }
+
+Sameness CompareEntriesIgnoringCase(const QString& a, const QString& b) {
+  const QFileInfo first(FullPath(a));
+  const QFileInfo second(FullPath(b));
+  if (LowerAscii(first.fileName()) != LowerAscii(second.fileName())) return Sameness::kDifferent;
+  return CompareFiles(first.absolutePath(), second.absolutePath());
+}
+
 bool IsSameFile(const QString& a, const QString& b) {
-  std::error_code error;
-  const bool same = std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error);
-  return same && !error;
+  return CompareFiles(a, b) == Sameness::kSame;
 }
 
 bool IsSameEntryIgnoringCase(const QString& a, const QString& b) {
-  const QFileInfo first(FullPath(a));
-  const QFileInfo second(FullPath(b));
-  return LowerAscii(first.fileName()) == LowerAscii(second.fileName()) &&
-         IsSameFile(first.absolutePath(), second.absolutePath());
+  return CompareEntriesIgnoringCase(a, b) == Sameness::kSame;
 }
 
 }  // namespace orvandel

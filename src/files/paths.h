@@ -23,13 +23,25 @@ bool IsDeviceOrPipe(const QString& path);
 // too, as a replacing write follows them.
 QString WrittenPath(const QString& name);
 
-// True when `a` and `b` name one existing file, by device and inode: also
-// through symbolic or hard links and any other spelling of its path.
-bool IsSameFile(const QString& a, const QString& b);
+// What a comparison of two paths came to. kCannotTell where the system could
+// not say: a guard that keeps a file from being written over must take that
+// as "may be the same".
+enum class Sameness { kDifferent, kSame, kCannotTell };
 
-// True when `a` and `b` are entries of one existing folder with names equal
+// Whether `a` and `b` name one existing file, by device and inode (volume
+// and file index on Windows): also through symbolic or hard links, any other
+// spelling of its path, and at any path length. kDifferent also when either
+// does not exist.
+Sameness CompareFiles(const QString& a, const QString& b);
+
+// Whether `a` and `b` are entries of one existing folder with names equal
 // ignoring ASCII letter case, as JoinIgnoringCase matches them; the entries
-// themselves need not exist.
+// themselves need not exist. kCannotTell where the names are equal but the
+// folders cannot be compared.
+Sameness CompareEntriesIgnoringCase(const QString& a, const QString& b);
+
+// Only kSame of the two above: for uses where "cannot tell" means "not the same".
+bool IsSameFile(const QString& a, const QString& b);
 bool IsSameEntryIgnoringCase(const QString& a, const QString& b);
 
 }  // namespace orvandel

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 #include <cstdint>
 #include <utility>
 
 #include "files/folder_lock.h"
+#include "files/paths.h"
 
 // The few file calls in which POSIX systems and Windows differ. Each system
 // has its own implementation file, chosen by the build; nothing above the file
@@ -26,18 +28,28 @@ void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup);
 void PrepareBufferForRead(char* data, qint64 size);
 
 // What a system call came to: done, or the system's reason why not. A few
-// calls tell apart that the name they were to make exists already.
+// calls tell apart that the name they were to make exists already, and that
+// another program held a file open for longer than they waited (kHeld, with
+// words that say so).
 struct Status {
-  enum class Kind { kDone, kExists, kFailed };
+  enum class Kind { kDone, kExists, kHeld, kFailed };
   Kind kind = Kind::kDone;
   QString reason;  // the system's words, when not done
 
   static Status Done() { return {}; }
   static Status Failed(QString reason) { return {Kind::kFailed, std::move(reason)}; }
   static Status Exists(QString reason) { return {Kind::kExists, std::move(reason)}; }
+  static Status Held(QString reason) { return {Kind::kHeld, std::move(reason)}; }
   bool IsDone() const { return kind == Kind::kDone; }
   bool IsExists() const { return kind == Kind::kExists; }
+  bool IsHeld() const { return kind == Kind::kHeld; }
 };
+
+// On Windows, any program may hold a file open for moments without letting
+// others change it: a virus scanner opens every new or changed program so.
+// The calls below that change, link or open a file wait such a hold out, a
+// few seconds in all, before they give up with kHeld. POSIX systems have no
+// such holds.
 
 // Flushes a file's data to the disk.
 Status SyncToDisk(QFileDevice& file);
@@ -46,6 +58,18 @@ Status SyncToDisk(QFileDevice& file);
 // in it so far. Done also where the system cannot sync a folder (it keeps
 // them in order, or offers no way), as nothing more can be done there.
 Status SyncFolder(const QString& folder);
+
+// Opens `file` for reading.
+Status OpenToRead(QFile& file);
+
+// Removes the closed file `path`.
+Status RemoveFile(const QString& path);
+
+// Whether `a` and `b` name one existing file (links followed), told by the
+// system's identity of the file (device and inode, volume and file index) at
+// any path length. kDifferent also when either does not exist; kCannotTell
+// when the system cannot say (no access, a name too long, a link loop).
+Sameness CompareFiles(const QString& a, const QString& b);
 
 // Moves the closed file `from` over `to`, replacing it if it exists: one step
 // in which `to` names either the old file or the new one.
@@ -78,9 +102,9 @@ Status StickyFolderAllows(const QString& file, const QString& folder);
 // lack of access (its access rules, or a file the system keeps from changes).
 Status ReplaceAllowed(const QString& file, const QString& folder);
 
-// Whether no other program stops a replace of the existing `file` right now:
-// failed, with the reason, when one holds the file open (the game while it
-// runs, a virus scan). Done where open files can be replaced.
+// Whether no other program stops a replace of the existing `file`: kHeld,
+// with the reason, when one holds the file open for longer than a virus scan
+// does (the game while it runs). Done where open files can be replaced.
 Status NotHeldOpen(const QString& file);
 
 // An exclusive lock on a folder, held between processes until UnlockFolder,

@@ -245,6 +245,34 @@ Status ReplaceAllowed(const QString& file, const QString& folder) {
 // POSIX systems replace a file that others hold open; they keep the old one.
 Status NotHeldOpen(const QString&) { return Status::Done(); }
 
+Status OpenToRead(QFile& file) {
+  if (!file.open(QIODevice::ReadOnly)) return Status::Failed(file.errorString());
+  return Status::Done();
+}
+
+Status RemoveFile(const QString& path) {
+  QFile file(path);
+  if (!file.remove()) return Status::Failed(file.errorString());
+  return Status::Done();
+}
+
+Sameness CompareFiles(const QString& a, const QString& b) {
+  // The error of a stat of `path`, or 0.
+  const auto status = [](const QString& path, struct stat& info) {
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? 0 : errno;
+  };
+  struct stat first {};
+  struct stat second {};
+  const int firstError = status(a, first);
+  const int secondError = status(b, second);
+  // A file that does not exist is not the same as any.
+  const auto missing = [](int error) { return error == ENOENT || error == ENOTDIR; };
+  if (missing(firstError) || missing(secondError)) return Sameness::kDifferent;
+  if (firstError != 0 || secondError != 0) return Sameness::kCannotTell;
+  const bool same = first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return same ? Sameness::kSame : Sameness::kDifferent;
+}
+
 LockAttempt TryLockFolder(const QString& folder) {
   const int handle =
       ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -69,6 +72,106 @@ DWORD ReplaceProbe(const QString& file) {
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(handle);
   return ERROR_SUCCESS;
+}
+
+// What the held-open check and every call that waits out a hold say at last.
+constexpr char kHeldReason[] =
+    "another program has it open (the game while it runs, or a virus scan); close the game first";
+
+// How long a hold is waited out: a virus scan opens a new or changed program
+// for a moment, and so may any program that watches folders. Tries follow at
+// growing spaces, as long-lived Windows tools make them, about 5 s in all;
+// the game, which holds its executable while it runs, outlasts them.
+constexpr DWORD kFirstHoldWaitMilliseconds = 50;
+constexpr DWORD kLongestHoldWaitMilliseconds = 500;
+constexpr DWORD kHoldWaitMilliseconds = 5000;
+
+// Opens `file` for reading, sharing everything, as a copy reads it. Changes
+// nothing. The error, or ERROR_SUCCESS.
+DWORD ReadProbe(const QString& file) {
+  const HANDLE handle = CreateFileW(NativePath(file).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(handle);
+  return ERROR_SUCCESS;
+}
+
+// Whether a call on `files` failed with `error` because another program holds
+// one of them open: a sharing violation, or the access denied that a move
+// over a file held open gives, where one of them cannot be opened for a
+// replace for sharing.
+bool HeldError(DWORD error, std::initializer_list<QString> files) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED) return false;
+  return std::any_of(files.begin(), files.end(), [](const QString& file) {
+    return !file.isEmpty() && ReplaceProbe(file) == ERROR_SHARING_VIOLATION;
+  });
+}
+
+// Calls `attempt`, which gives ERROR_SUCCESS or the error, again while
+// `held(error)` says another program holds a file open, until the hold is
+// waited out. The last error, or ERROR_SUCCESS.
+template <typename Attempt, typename Held>
+DWORD WaitingOutHolds(Attempt attempt, Held held) {
+  DWORD waited = 0;
+  DWORD wait = kFirstHoldWaitMilliseconds;
+  for (;;) {
+    const DWORD error = attempt();
+    if (error == ERROR_SUCCESS || waited >= kHoldWaitMilliseconds || !held(error)) return error;
+    Sleep(wait);
+    waited += wait;
+    wait = std::min(2 * wait, kLongestHoldWaitMilliseconds);
+  }
+}
+
+// The outcome of a call on `files` whose last try failed with `error`.
+platform::Status Outcome(DWORD error, std::initializer_list<QString> files) {
+  if (error == ERROR_SUCCESS) return platform::Status::Done();
+  if (HeldError(error, files)) return platform::Status::Held(kHeldReason);
+  return Outcome(error);
+}
+
+// A move or link of `from` to `to`, by `call`, a system call that returns
+// nonzero when done, with holds of either file waited out.
+template <typename Call>
+platform::Status MoveWaitingOutHolds(const QString& from, const QString& to, Call call) {
+  const DWORD error = WaitingOutHolds([&] { return call() ? ERROR_SUCCESS : GetLastError(); },
+                                      [&](DWORD error) {
+                                        return HeldError(error, {from, to});
+                                      });
+  return Outcome(error, {from, to});
+}
+
+// A file's identity, links followed: the volume and the index on it.
+struct FileIdentity {
+  DWORD error = ERROR_SUCCESS;
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+};
+
+// Backup semantics open folders too; no access asked, so no other program's
+// handle stands in the way.
+FileIdentity Identify(const QString& path) {
+  const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const HANDLE handle = CreateFileW(NativePath(full).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {GetLastError()};
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool got = GetFileInformationByHandle(handle, &info);
+  const DWORD error = got ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(handle);
+  if (!got) return {error};
+  return {ERROR_SUCCESS, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Whether `path` names no file, so that it is the same as none: a name that no
+// file can have counts too.
+bool Missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
 }
 
 // Whether a folder lists `name`: also a file being deleted, which no call can open.
@@ -165,39 +268,76 @@ Status SyncFolder(const QString& folder) {
   return Status::Done();
 }
 
+Status OpenToRead(QFile& file) {
+  const DWORD error = WaitingOutHolds(
+      [&]() -> DWORD {
+        if (file.open(QIODevice::ReadOnly)) return ERROR_SUCCESS;
+        // Qt keeps no system error code: a probe as the open tells it. One
+        // that succeeds came after a hold ended: the open is tried again.
+        const DWORD probe = ReadProbe(file.fileName());
+        return probe == ERROR_SUCCESS ? ERROR_SHARING_VIOLATION : probe;
+      },
+      [&](DWORD error) { return HeldError(error, {}); });
+  if (error == ERROR_SUCCESS) return Status::Done();
+  if (HeldError(error, {})) return Status::Held(kHeldReason);
+  return Status::Failed(file.errorString());
+}
+
+Status RemoveFile(const QString& path) {
+  const std::wstring name = NativePath(path);
+  return Outcome(
+      WaitingOutHolds([&] { return DeleteFileW(name.c_str()) ? ERROR_SUCCESS : GetLastError(); },
+                      [&](DWORD error) { return HeldError(error, {path}); }),
+      {path});
+}
+
+Sameness CompareFiles(const QString& a, const QString& b) {
+  const FileIdentity first = Identify(a);
+  const FileIdentity second = Identify(b);
+  if (Missing(first.error) || Missing(second.error)) return Sameness::kDifferent;
+  if (first.error != ERROR_SUCCESS || second.error != ERROR_SUCCESS) return Sameness::kCannotTell;
+  const bool same = first.volume == second.volume && first.indexHigh == second.indexHigh &&
+                    first.indexLow == second.indexLow;
+  return same ? Sameness::kSame : Sameness::kDifferent;
+}
+
 // Write-through: the move is on the disk when the call returns.
 Status ReplaceByRename(const QString& from, const QString& to) {
-  if (!MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Outcome(GetLastError());
-  }
-  return Status::Done();
+  const std::wstring source = NativePath(from);
+  const std::wstring target = NativePath(to);
+  return MoveWaitingOutHolds(from, to, [&] {
+    return MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  });
 }
 
 Status HardLink(const QString& from, const QString& to) {
-  if (!CreateHardLinkW(NativePath(to).c_str(), NativePath(from).c_str(), nullptr)) {
-    return Outcome(GetLastError());
-  }
-  return Status::Done();
+  const std::wstring source = NativePath(from);
+  const std::wstring link = NativePath(to);
+  return MoveWaitingOutHolds(
+      from, to, [&] { return CreateHardLinkW(link.c_str(), source.c_str(), nullptr); });
 }
 
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces, so the
 // folder lock is not needed for it.
 Status RenameWithoutReplacing(const QString& from, const QString& to, const FolderLock&) {
-  if (!MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    return Outcome(GetLastError());
-  }
-  return Status::Done();
+  const std::wstring source = NativePath(from);
+  const std::wstring target = NativePath(to);
+  return MoveWaitingOutHolds(from, to, [&] {
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+  });
 }
 
 // Windows has no sticky folders; its permissions are the folder's and the file's own.
 Status StickyFolderAllows(const QString&, const QString&) { return Status::Done(); }
 
+// Access denied is waited out too: a move over a file held open gives it.
 Status NotHeldOpen(const QString& file) {
-  if (ReplaceProbe(file) != ERROR_SHARING_VIOLATION) return Status::Done();
-  return Status::Failed(
-      "another program has it open (the game while it runs, or a virus scan); close the game "
-      "first");
+  const DWORD error = WaitingOutHolds(
+      [&] { return ReplaceProbe(file); },
+      [](DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; });
+  if (error != ERROR_SHARING_VIOLATION) return Status::Done();
+  return Status::Held(kHeldReason);
 }
 
 // Windows keeps no permission bits that tell who may write: its access rules

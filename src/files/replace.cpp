@@ -123,11 +123,11 @@ bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& rep
                                        ? platform::Status::Failed("cannot replace it")
                                        : platform::ReplaceByRename(file.Path(), target);
   if (!renamed.IsDone()) {
-    // Where another program's open handle stopped the replace, that is the news.
-    if (const platform::Status free = platform::NotHeldOpen(target); !free.IsDone()) {
-      return fail(Failure::Kind::kHeldOpen, free.reason);
-    }
-    return fail(Failure::Kind::kCannotWrite, renamed.reason);
+    // Where another program's open handle stopped the replace, the game or
+    // the new file (a virus scan), for longer than was waited, that is the news.
+    const Failure::Kind kind =
+        renamed.IsHeld() ? Failure::Kind::kHeldOpen : Failure::Kind::kCannotWrite;
+    return fail(kind, renamed.reason);
   }
   if (trial.observer) trial.observer->RenameMade(file.Path(), target, replacing);
   file.PutInPlace();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -83,6 +84,46 @@ TEST_F(CliTest, NamesOutsideAsciiArePrintedInUtf8Everywhere) {
   EXPECT_EQ(r.status, 3);
   EXPECT_TRUE(r.err.startsWith(("orvandel-cli: cannot read " + missing + ":").toUtf8()))
       << r.err.toStdString();
+}
+
+// A game folder whose path is past the 260 characters of plain Windows calls:
+// an export to the game, by any spelling, is refused as it is elsewhere, and
+// one to another file there is written.
+TEST_F(CliTest, ExportToTheGameInAFolderPast260CharactersIsRefused) {
+  QString folder = Path("deep");
+  while (folder.size() <= 300) folder += "/" + QString(60, QChar(u'd'));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString exe = folder + "/EU2.exe";
+  ASSERT_TRUE(WriteFile(exe, original));
+  ASSERT_TRUE(WriteFile(folder + "/EU2.backup.exe", original));
+
+  const struct {
+    QString output;
+    QString what;  // the game file the message names
+  } refused[] = {
+      {exe, "the game executable "},
+      {folder + "/eu2.EXE", "the game executable "},
+      {folder + "/../" + QFileInfo(folder).fileName() + "/EU2.exe", "the game executable "},
+      {QDir::toNativeSeparators(folder + "/EU2.backup.exe"), "the game's backup "},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.output.toStdString());
+    const Result r = Run({"export", "-g", exe, "-o", c.output});
+    EXPECT_EQ(r.status, 3);
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.startsWith("orvandel-cli: will not write ")) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(": it is " + c.what)) << r.err.toStdString();
+    EXPECT_TRUE(err.endsWith("; nothing written\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  EXPECT_EQ(ReadFile(exe), original);
+  EXPECT_EQ(ReadFile(folder + "/EU2.backup.exe"), original);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"EU2.backup.exe", "EU2.exe"}));
+
+  const Result written = Run({"export", "-g", exe, "-o", folder + "/exported.ksr"});
+  EXPECT_EQ(written.status, 0) << written.err.toStdString();
+  EXPECT_EQ(ReadFile(folder + "/exported.ksr"), Run({"export", "-g", exe}).out);
 }
 
 }  // namespace

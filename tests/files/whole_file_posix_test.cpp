@@ -143,5 +143,18 @@ TEST_F(WholeFileTest, OneFileIsKnownThroughLinks) {
   EXPECT_EQ(WrittenPath(Path("real/EU2.exe")), game);
 }
 
+// Where the system cannot compare (a link loop, a name too long), the answer
+// says so rather than "different": a guard must take it as "may be the game".
+TEST_F(WholeFileTest, AComparisonTheSystemCannotMakeIsToldApart) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), "game"));
+  ASSERT_TRUE(QFile::link(Path("loop-b"), Path("loop-a")));
+  ASSERT_TRUE(QFile::link(Path("loop-a"), Path("loop-b")));
+  const QString game = Path("EU2.exe");
+  EXPECT_EQ(CompareFiles(Path("loop-a"), game), Sameness::kCannotTell);
+  EXPECT_EQ(CompareFiles(Path(QString(5000, QChar(u'n'))), game), Sameness::kCannotTell);
+  EXPECT_EQ(CompareFiles(Path("missing.ksr"), game), Sameness::kDifferent);
+  EXPECT_FALSE(IsSameFile(Path("loop-a"), game));
+}
+
 }  // namespace
 }  // namespace orvandel

@@ -9,11 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "files/copy.h"
 #include "files/folder_lock.h"
+#include "files/paths.h"
 #include "files/platform.h"
 #include "files/replace.h"
 #include "image_builder.h"
@@ -138,6 +140,140 @@ TEST(WholeFileOnWindows, AFolderLockExcludesTheNextOneAndLeavesNoFile) {
     EXPECT_FALSE(secondSawFirstHeld);
     EXPECT_EQ(Entries(folder), QStringList());
   }
+}
+
+// A hold, as a virus scanner makes one, on `path` from another thread: shared
+// for reading only, let go after `milliseconds`, or when it goes out of scope.
+class TimedHold {
+ public:
+  TimedHold(const QString& path, DWORD milliseconds)
+      : handle_(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
+        release_([this, milliseconds] {
+          WaitForSingleObject(stop_.get(), milliseconds);
+          CloseHandle(handle_);
+        }) {}
+  ~TimedHold() {
+    SetEvent(stop_.get());
+    release_.join();
+  }
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  Handle stop_{CreateEventW(nullptr, TRUE, FALSE, nullptr), &CloseHandle};
+  HANDLE handle_;
+  std::thread release_;
+};
+
+// Every call that moves, removes or opens a file waits out a hold as short as
+// a scan, and gives up on one that outlasts the wait with the words that say
+// so, leaving every file as it was. A link, and a move over the held file,
+// are left out: whether a hold stops them differs between systems.
+TEST(WholeFileOnWindows, HoldsAsShortAsAScanAreWaitedOutAndLongerOnesReported) {
+  const struct {
+    const char* name;
+    const char* held;  // the file a scanner holds
+    std::function<platform::Status(const QString& folder)> call;
+    QStringList after;  // the folder's files once done
+  } calls[] = {
+      {"the held-open check",
+       "EU2.exe",
+       [](const QString& folder) { return platform::NotHeldOpen(folder + "/EU2.exe"); },
+       {"EU2.exe", "new"}},
+      {"a replace by a new file",
+       "new",
+       [](const QString& folder) {
+         return platform::ReplaceByRename(folder + "/new", folder + "/EU2.exe");
+       },
+       {"EU2.exe"}},
+      {"a rename of a new file",
+       "new",
+       [](const QString& folder) {
+         return platform::RenameWithoutReplacing(folder + "/new", folder + "/EU2.backup.exe",
+                                                 FolderLock(folder));
+       },
+       {"EU2.backup.exe", "EU2.exe"}},
+      {"a removal of a new file",
+       "new",
+       [](const QString& folder) { return platform::RemoveFile(folder + "/new"); },
+       {"EU2.exe"}},
+  };
+  for (const auto& c : calls) {
+    for (const DWORD hold : {DWORD(300), DWORD(INFINITE)}) {
+      SCOPED_TRACE(std::string(c.name) + (hold == INFINITE ? ", held past the wait" : ", briefly"));
+      QTemporaryDir dir;
+      const QString folder = GameFolder(dir, kFolders[1]);
+      ASSERT_TRUE(WriteFile(folder + "/EU2.exe", "original"));
+      ASSERT_TRUE(WriteFile(folder + "/new", "patched"));
+      platform::Status status;
+      {
+        const TimedHold scan(folder + "/" + c.held, hold);
+        ASSERT_TRUE(scan.Held());
+        status = c.call(folder);
+      }
+      if (hold != INFINITE) {
+        EXPECT_TRUE(status.IsDone()) << status.reason.toStdString();
+        EXPECT_EQ(Entries(folder), c.after);
+        continue;
+      }
+      EXPECT_EQ(status.kind, platform::Status::Kind::kHeld);
+      EXPECT_EQ(status.reason,
+                "another program has it open (the game while it runs, or a virus scan); close the "
+                "game first");
+      EXPECT_EQ(Entries(folder), QStringList({"EU2.exe", "new"}));
+      EXPECT_EQ(ReadFile(folder + "/EU2.exe"), "original");
+    }
+  }
+}
+
+// A copy reads a file that a scanner holds without sharing reads, once the
+// scan is over.
+TEST(WholeFileOnWindows, AReadWaitsOutAScanThatSharesNothing) {
+  QTemporaryDir dir;
+  const QString game = dir.path() + "/EU2.exe";
+  ASSERT_TRUE(WriteFile(game, "original"));
+  Handle scan(CreateFileW(LongPath(game).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr),
+              &CloseHandle);
+  ASSERT_NE(scan.get(), INVALID_HANDLE_VALUE);
+  std::thread release([&] {
+    Sleep(300);
+    scan.reset();
+  });
+  QFile file(game);
+  const platform::Status opened = platform::OpenToRead(file);
+  release.join();
+  ASSERT_TRUE(opened.IsDone()) << opened.reason.toStdString();
+  EXPECT_EQ(file.readAll(), "original");
+}
+
+// Files are compared by the system's identity of them at any path length,
+// where std::filesystem takes only plain paths: in a folder past 260
+// characters, the game is known by any spelling, and another file is not it.
+TEST(WholeFileOnWindows, FilesAreComparedPast260Characters) {
+  QTemporaryDir dir;
+  const QString folder = GameFolder(dir, kFolders[1]);
+  const QString game = folder + "/EU2.exe";
+  ASSERT_TRUE(WriteFile(game, "game"));
+  ASSERT_TRUE(WriteFile(folder + "/other.exe", "game"));
+  ASSERT_TRUE(QDir(folder).mkdir("sub"));
+  const struct {
+    QString written;
+    Sameness file;
+    Sameness entry;
+  } cases[] = {
+      {game, Sameness::kSame, Sameness::kSame},
+      {QDir::toNativeSeparators(folder + "/sub/../eu2.EXE"), Sameness::kSame, Sameness::kSame},
+      {folder + "/other.exe", Sameness::kDifferent, Sameness::kDifferent},
+      {folder + "/sub/EU2.exe", Sameness::kDifferent, Sameness::kDifferent},
+      {folder + "/missing/EU2.exe", Sameness::kDifferent, Sameness::kDifferent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written.toStdString());
+    EXPECT_EQ(CompareFiles(c.written, game), c.file);
+    EXPECT_EQ(CompareEntriesIgnoringCase(c.written, game), c.entry);
+  }
+  EXPECT_EQ(WrittenPath(game), game);
 }
 
 // Windows error codes are no C error numbers: code 3 is "no such process"

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Both programs under Wine beside a stand-in for a virus scanner (hold_file.exe),
+# which holds the game, or each new file in the game folder, open for a while
+# without letting others change it: first and later applies, restores and the
+# window's first silent run wait such holds out and succeed, writing the bytes
+# the Linux orvandel-cli writes; a hold past the wait is told with exit 4, the
+# game as it was and no file of ours left behind. Uses its own Wine prefix.
+# Usage: wine_scanner_test.sh ORVANDEL_CLI_EXE ORVANDEL_EXE HOLD_FILE_EXE \
+#          LINUX_ORVANDEL_CLI MAKE_SAMPLE_GAME
+set -uo pipefail
+
+cli=$(realpath "$1")
+window=$(realpath "$2")
+holder=$(realpath "$3")
+linux_cli=$(realpath "$4")
+make_game=$(realpath "$5")
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+holder_run=
+xvfb=
+manager=
+cleanup() {
+  [ -n "$holder_run" ] && kill -KILL "$holder_run" 2>/dev/null
+  wineserver -k 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failed=0
+passed=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.05
+  done
+}
+# A Linux path as Windows programs under Wine name it.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Starts the scanner with the arguments that follow $1, and waits until it
+# says the word $1: "holding" once it holds the file, "watching" once it
+# watches the folder. What it says goes to $work/holder.out.
+start_holder() {
+  local word=$1
+  shift
+  : >"$work/holder.out"
+  wine "$holder" "$@" >"$work/holder.out" 2>/dev/null &
+  holder_run=$!
+  wait_for 60 grep -q "^$word" "$work/holder.out"
+}
+stop_holder() {
+  kill -KILL "$holder_run" 2>/dev/null
+  wait "$holder_run" 2>/dev/null
+  holder_run=
+}
+held_new_game() { grep -q '^holding \.EU2\.exe\.' "$work/holder.out"; }
+released() { grep -q '^released' "$work/holder.out"; }
+# Nothing of ours is left in the folder: no new file under its hidden name,
+# no lock file.
+nothing_left() { [ -z "$(cd "$1" && ls -A | grep -E '^\.|^orvandel\.lock$')" ]; }
+
+# Runs orvandel-cli.exe's command $1 on the game in $game with the remaining
+# arguments; its exit status goes to $work/status, its errors to $work/err.
+cli_run() {
+  local command=$1
+  shift
+  (cd "$work" && wine "$cli" "$command" -g "$(winpath "$game/EU2.exe")" "$@" >/dev/null \
+    2>"$work/err")
+  echo $? >"$work/status"
+}
+status_is() { [ "$(cat "$work/status")" = "$1" ]; }
+
+wineboot --init >/dev/null 2>&1
+
+printf '%s\r\n' 'Scanner settings' 'AllowMerchants;trade;2' 'AllowArtillery;land;12' \
+  'AllowShipyard;naval;5' 'AllowGovernors;infra;6' >"$work/scan.ksr"
+"$make_game" "$work/original.exe"
+cp "$work/original.exe" "$work/applied.exe"
+"$linux_cli" apply -g "$work/applied.exe" "$work/scan.ksr" >/dev/null 2>&1
+rm -f "$work/applied.backup.exe"
+check "the Linux apply changes the game" bash -c "! cmp -s '$work/original.exe' '$work/applied.exe'"
+
+game=$work/game
+mkdir -p "$game"
+cp "$work/original.exe" "$game/EU2.exe"
+
+# One run of orvandel-cli while the scanner holds the game ("game") or each
+# new file in the game folder ("new") for $3 ms: the run succeeds, and the
+# game then holds the bytes of $4, the backup the original.
+# Usage: held_run WHAT game|new MILLISECONDS EXPECTED_GAME COMMAND [ARGUMENTS]
+held_run() {
+  local what=$1 hold=$2 milliseconds=$3 expected=$4
+  shift 4
+  if [ "$hold" = game ]; then
+    start_holder holding "$(winpath "$game/EU2.exe")" "$milliseconds"
+  else
+    start_holder watching --new-in "$(winpath "$game")" "$milliseconds"
+  fi
+  check "$what: the scanner holds before the run" [ $? -eq 0 ]
+  cli_run "$@"
+  check "$what: exit 0" status_is 0
+  [ "$(cat "$work/status")" = 0 ] || cat "$work/err" >&2
+  if [ "$hold" = game ]; then
+    check "$what: the hold ended during the run" released
+  else
+    check "$what: the scanner held the new game file" held_new_game
+  fi
+  stop_holder
+  check "$what: the game as expected" cmp -s "$game/EU2.exe" "$expected"
+  check "$what: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
+  check "$what: nothing of ours left in the folder" nothing_left "$game"
+}
+
+held_run "a first apply, the game held 1.5 s" game 1500 "$work/applied.exe" \
+  apply "$(winpath "$work/scan.ksr")"
+held_run "a restore, new files held 1 s" new 1000 "$work/original.exe" restore
+held_run "a later apply, the game held 0.3 s" game 300 "$work/applied.exe" \
+  apply "$(winpath "$work/scan.ksr")"
+held_run "a restore, the game held 1 s" game 1000 "$work/original.exe" restore
+rm "$game/EU2.backup.exe"
+held_run "a first apply, new files held 1.5 s" new 1500 "$work/applied.exe" \
+  apply "$(winpath "$work/scan.ksr")"
+held_run "a restore, new files held 0.5 s" new 500 "$work/original.exe" restore
+held_run "a later apply, new files held 0.8 s" new 800 "$work/applied.exe" \
+  apply "$(winpath "$work/scan.ksr")"
+
+# A hold past the wait, as the running game makes it: refused, nothing changed.
+cp "$work/original.exe" "$game/EU2.exe"
+rm "$game/EU2.backup.exe"
+start_holder holding "$(winpath "$game/EU2.exe")" 20000
+cli_run apply "$(winpath "$work/scan.ksr")"
+check "a hold past the wait: exit 4" status_is 4
+check "a hold past the wait: told to close the game" grep -q "close the game first" "$work/err"
+check "a hold past the wait: the hold still on" bash -c "! grep -q '^released' '$work/holder.out'"
+stop_holder
+check "a hold past the wait: the game as it was" cmp -s "$game/EU2.exe" "$work/original.exe"
+check "a hold past the wait: no backup" test ! -e "$game/EU2.backup.exe"
+check "a hold past the wait: nothing of ours left in the folder" nothing_left "$game"
+
+# The window's first silent run, each new file held 1.5 s: on a private Xvfb
+# screen, with the backup notice answered by a key.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+wait_for 30 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+openbox --sm-disable >/dev/null 2>&1 &
+manager=$!
+wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  { echo "openbox did not take the screen" >&2; exit 1; }
+notice() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | head -n 1; }
+notice_shown() { [ -n "$(notice)" ]; }
+
+game=$work/window
+mkdir -p "$game"
+cp "$work/original.exe" "$game/EU2.exe"
+cp "$work/scan.ksr" "$game/default.ksr"
+cp "$window" "$game/orvandel.exe"
+start_holder watching --new-in "$(winpath "$game")" 1500
+check "the window: the scanner watches before the run" [ $? -eq 0 ]
+(cd "$game" && timeout 120 wine ./orvandel.exe -s >/dev/null 2>&1) &
+run=$!
+wait_for 60 notice_shown
+box=$(notice)
+check "the window: the backup notice comes up" [ -n "$box" ]
+if [ -n "$box" ]; then
+  xdotool windowactivate --sync "$box" >/dev/null 2>&1
+  xdotool key --clearmodifiers Return
+fi
+wait "$run"
+check "the window: the first silent run closes by itself with status 0" [ $? -eq 0 ]
+check "the window: the scanner held the new game file" held_new_game
+stop_holder
+check "the window: the bytes orvandel-cli writes" cmp -s "$game/EU2.exe" "$work/applied.exe"
+check "the window: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
+check "the window: nothing of ours left in the folder" nothing_left "$game"
+
+echo "wine-scanner: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

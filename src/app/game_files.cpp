@@ -50,8 +50,11 @@ GameFiles ResolveGame(const QString& game) {
 
 std::optional<QString> GameFileWrittenBy(const GameFiles& files, const QString& path) {
   const QString written = WrittenPath(path);
+  // Where the system cannot tell (a path it cannot compare), the name may
+  // be the game's, and is refused as such.
   const auto reaches = [&written](const QString& name) {
-    return !name.isEmpty() && (IsSameFile(written, name) || IsSameEntryIgnoringCase(written, name));
+    return !name.isEmpty() && (CompareFiles(written, name) != Sameness::kDifferent ||
+                               CompareEntriesIgnoringCase(written, name) != Sameness::kDifferent);
   };
   // The name the game was given by too: another entry of that name, in
   // another letter case, would be taken for the game there.

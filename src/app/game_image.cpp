@@ -169,7 +169,7 @@ bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderL
   const QString source = AdoptableBackup(game, files).value_or(files.exe);
   const CopyOutcome copy = CopyFileWithoutReplacing(source, files.backup, folderLock, trial);
   if (!copy) {
-    reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
+    reporter.Fail(*copy.failure);
     return false;
   }
   if (notice == BackupNotice::kOnceMade) reporter.Information(BackupNoticeText(files));

@@ -38,7 +38,7 @@ Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& 
     // From now on the one backup lies beside the game, where every spelling finds it.
     const CopyOutcome copy = CopyFileWithoutReplacing(backupFile, files.backup, lock, trial);
     if (!copy) {
-      reporter.Fail({Failure::Kind::kBackupNotMade, FullPath(files.backup), copy.reason});
+      reporter.Fail(*copy.failure);
       return Outcome::kCannotWrite;
     }
   }

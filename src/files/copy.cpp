@@ -58,8 +58,10 @@ platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
 
 CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
                                      const FolderLock& folderLock, FileTrial trial) {
-  const auto failed = [](const QString& reason) { return CopyOutcome{false, reason}; };
-  if (IsExistingFile(to)) return {true, {}};
+  const auto failed = [&to](const QString& reason) {
+    return CopyOutcome{Failure{Failure::Kind::kBackupNotMade, FullPath(to), reason}};
+  };
+  if (IsExistingFile(to)) return {};
   const QString target = FullPath(to);
   QFile source(from);
   if (const platform::Status opened = platform::OpenToRead(source); !opened.IsDone()) {
@@ -76,7 +78,7 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   if (placed.IsExists()) {
     // Another process made the copy first, before any write of its own, so it
     // holds the untouched original too; anything else of that name is no backup.
-    if (IsExistingFile(to)) return {true, {}};
+    if (IsExistingFile(to)) return {};
     return failed(QFileInfo(to).isDir() ? QString("Is a directory") : placed.reason);
   }
   if (!placed.IsDone()) return failed(placed.reason);
@@ -90,7 +92,7 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
     return failed(synced.reason);
   }
   if (trial.observer) trial.observer->FolderSynced(folder);
-  return {true, {}};
+  return {};
 }
 
 }  // namespace orvandel

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
+#include "core/reporter.h"
 #include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
 
-// Whether a copy was made, and the system's reason when it was not.
+// Whether a copy was made; when not, why: kBackupNotMade for the file `to`,
+// with the system's reason.
 struct CopyOutcome {
-  bool done = false;
-  QString reason;
-  explicit operator bool() const { return done; }
+  std::optional<Failure> failure;
+  explicit operator bool() const { return !failure; }
 };
 
 // Copies `from` to `to` so that `to` appears only when complete and on the

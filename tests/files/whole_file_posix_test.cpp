@@ -87,7 +87,8 @@ TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
     const CopyOutcome copy =
         CopyFileWithoutReplacing(Path("big.exe"), disk.Path("EU2.backup.exe"), lock);
     EXPECT_FALSE(copy);
-    EXPECT_EQ(copy.reason, "No space left on device");
+    ASSERT_TRUE(copy.failure);
+    EXPECT_EQ(copy.failure->reason, "No space left on device");
     QStringList expected{"EU2.exe"};
     if (filled) expected << "filler";
     EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);

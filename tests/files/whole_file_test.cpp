@@ -205,7 +205,8 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder.exe"));
   const CopyOutcome onFolder = copy("folder.exe");
   EXPECT_FALSE(onFolder);
-  EXPECT_EQ(onFolder.reason, "Is a directory");
+  ASSERT_TRUE(onFolder.failure);
+  EXPECT_EQ(onFolder.failure->reason, "Is a directory");
   EXPECT_EQ(files(), QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 

@@ -96,7 +96,7 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
     {
       const FolderLock lock(folder);
       const CopyOutcome copy = CopyFileWithoutReplacing(game, backup, lock);
-      EXPECT_TRUE(copy.done) << copy.reason.toStdString();
+      EXPECT_TRUE(copy) << copy.failure->reason.toStdString();
     }
     EXPECT_EQ(ReadFile(backup), "original");
     EXPECT_FALSE(WhyCannotReplace(game));

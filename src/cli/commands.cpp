@@ -337,7 +337,8 @@ QString Help() {
       "as the next word or joined: -g GAME, -gGAME, --game GAME, --game=GAME.\n"
       "Exit status: 0 done, 1 check found problems, 2 usage error, 3 an input cannot be\n"
       "read or used, or a write is refused (nothing written), 4 a file or standard\n"
-      "output cannot be written (a file that cannot be written keeps its old content).\n";
+      "output cannot be written (a file that cannot be written keeps its old content),\n"
+      "or another program kept the game busy for the whole --wait (nothing written).\n";
   return text;
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "cli_fixture.h"
+#include "files/folder_lock.h"
 #include "tiny_tmpfs.h"
 
 namespace orvandel::testing {
@@ -192,6 +193,29 @@ TEST_F(CliTest, ApplyThroughALinkBacksTheGameUpBesideTheRealFile) {
 
 // A link in the backup's place that leads nowhere is a backup that cannot be
 // read, not a missing one.
+// Through a link the lock is taken where the real file lies, so that an
+// apply through the link and one through the real folder take their turns.
+TEST_F(CliTest, AGameNamedThroughALinkIsLockedWhereItsFileLies) {
+  QTemporaryDir links;
+  ASSERT_TRUE(QFile::link(Path("EU2.exe"), links.path() + "/EU2.exe"));
+  const QString settings = WriteSettings("T\r\nAllowMerchants;infra;3\r\n");
+  const FolderLock other(game.path());
+  ASSERT_TRUE(other.Held());
+  for (const QString& spelling : {links.path(), links.path() + "/EU2.exe"}) {
+    SCOPED_TRACE(spelling.toStdString());
+    for (const QStringList& command :
+         {QStringList{"apply", "--wait", "0", "-g", spelling, settings},
+          QStringList{"restore", "--wait", "0", "-g", spelling}}) {
+      const Result r = Run(command);
+      EXPECT_EQ(r.status, 4) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains("gave up waiting")) << r.err.toStdString();
+    }
+  }
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_EQ(Files(), QStringList({"EU2.exe", "my.ksr"}));
+  EXPECT_EQ(QDir(links.path()).entryList(QDir::Files | QDir::System), QStringList{"EU2.exe"});
+}
+
 TEST_F(CliTest, RestoreThroughABackupLinkThatLeadsNowhereCannotReadIt) {
   ASSERT_TRUE(QFile::link(Path("gone.exe"), Path("EU2.backup.exe")));
   const Result r = Run({"restore"});

@@ -144,9 +144,10 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
   GameFolder game;
   EditState state = game.Loaded();
   state.Effects[21].Level += 1;
-  const QStringList names = game.Names();
   std::optional<FolderLock> other(std::in_place, game.dir.path());
   ASSERT_TRUE(other->Held());
+  // Taken while locked: on Windows the lock is a file of its own.
+  const QStringList names = game.Names();
 
   Recorder recorder;
   LockWait wait = WaitUpTo(200ms);

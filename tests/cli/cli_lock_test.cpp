@@ -46,11 +46,12 @@ class CliLockTest : public CliTest {
 TEST_F(CliLockTest, AGameAnotherProgramKeepsLockedIsGivenUpWithNothingChanged) {
   const QString settings = WriteSettings("T\r\nAllowMerchants;land;1\r\n");
   const QByteArray backup = ReadFile(Path("EU2.backup.exe"));
-  const QStringList files = Files();
   MarkUnwritten(Path("EU2.exe"));
   MarkUnwritten(Path("EU2.backup.exe"));
   const FolderLock other(game.path());
   ASSERT_TRUE(other.Held());
+  // Taken while locked: on Windows the lock is a file of its own.
+  const QStringList files = Files();
 
   const struct {
     QStringList arguments;

@@ -42,9 +42,11 @@ class CrashStateTest : public ::testing::Test {
   std::vector<DiskStep> RecordFirstApply() {
     testing::DiskStepRecorder steps;
     Recorder reporter;
-    const FolderLock lock(dir.path());
-    EXPECT_TRUE(
-        CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock, steps.Trial()));
+    {
+      const FolderLock lock(dir.path());
+      EXPECT_TRUE(
+          CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock, steps.Trial()));
+    }
     EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter, steps.Trial()));
     EXPECT_EQ(ReadFile(Path("EU2.exe")), patched);
     EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);

@@ -164,30 +164,36 @@ check "applies at once: every apply's change arrives" cmp -s "$wgame/EU2.exe" "$
 check "applies at once leave no lock file" no_lock_file "$wgame"
 win "$wgame" restore
 
-# Another program holding the game open, as the running game does: the
-# apply is refused plainly, before the backup, and the game stays as it was.
+# Another program holding the game open, as the running game does, for longer
+# than a virus scan would: the apply waits a few seconds, then is refused
+# plainly, before the backup, and the game stays as it was.
 cat >"$work/hold.c" <<'HOLD'
+#include <stdio.h>
 #include <windows.h>
 int wmain(int argc, wchar_t** argv) {
   (void)argc;
   HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                             OPEN_EXISTING, 0, NULL);
   if (file == INVALID_HANDLE_VALUE) return 1;
-  Sleep(15000);
+  printf("holding\n");
+  fflush(stdout);
+  Sleep(300000);
   return 0;
 }
 HOLD
 x86_64-w64-mingw32-gcc-posix -municode -o "$work/hold.exe" "$work/hold.c"
 rm "$wgame/EU2.backup.exe"
-(cd "$wgame" && wine "$work/hold.exe" EU2.exe) &
+(cd "$wgame" && exec wine "$work/hold.exe" EU2.exe >"$work/hold.out") &
 holder=$!
-sleep 3
+wait_for 120 grep -q holding "$work/hold.out"
 win "$wgame" apply smoke.ksr
 check "a game held open: exit 4" status_is 4
 check "a game held open: told to close the game" grep -q "close the game first" "$work/err"
 check "a game held open stays as it was" cmp -s "$wgame/EU2.exe" "$work/original.exe"
 check "a game held open gets no backup" test ! -e "$wgame/EU2.backup.exe"
-wait "$holder"
+# Ends the holder with every other Windows process of this prefix (none runs).
+wineserver -k
+wait "$holder" 2>/dev/null
 
 # A game the system keeps from every change (immutable): Windows refuses to
 # open it for writing, and the apply says so before it makes a backup.

@@ -86,6 +86,18 @@ cli_run() {
 }
 status_is() { [ "$(cat "$work/status")" = "$1" ]; }
 
+# A private Xvfb screen for the window, there before the first Windows
+# program: one started without a screen leaves this prefix none to show on.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+wait_for 30 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+openbox --sm-disable >/dev/null 2>&1 &
+manager=$!
+wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  { echo "openbox did not take the screen" >&2; exit 1; }
+
 wineboot --init >/dev/null 2>&1
 
 printf '%s\r\n' 'Scanner settings' 'AllowMerchants;trade;2' 'AllowArtillery;land;12' \
@@ -153,17 +165,8 @@ check "a hold past the wait: the game as it was" cmp -s "$game/EU2.exe" "$work/o
 check "a hold past the wait: no backup" test ! -e "$game/EU2.backup.exe"
 check "a hold past the wait: nothing of ours left in the folder" nothing_left "$game"
 
-# The window's first silent run, each new file held 1.5 s: on a private Xvfb
-# screen, with the backup notice answered by a key.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-wait_for 30 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-manager=$!
-wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  { echo "openbox did not take the screen" >&2; exit 1; }
+# The window's first silent run, each new file held 1.5 s, with the backup
+# notice answered by a key.
 notice() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | head -n 1; }
 notice_shown() { [ -n "$(notice)" ]; }
 

@@ -2,9 +2,14 @@
 // does that also does the silent run's file work. It shows a window of the
 // editor's size with one line of text (a window with words sets up its fonts,
 // as the editor does), reads the given file whole, replaces it through
-// QSaveFile with the same bytes and quits.
+// QSaveFile with the same bytes, syncs the folder so that the replace is on
+// the disk before it counts as done, as the program's is, and quits.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
 #include <QTimer>
@@ -36,6 +41,10 @@ int main(int argc, char* argv[]) {
       if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         status = 1;
       }
+      const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder < 0 || ::fsync(folder) != 0) status = 1;
+      if (folder >= 0) ::close(folder);
     }
     window.close();
     application.quit();

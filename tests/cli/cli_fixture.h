@@ -45,13 +45,17 @@ inline std::unique_ptr<QProcess> Start(const QStringList& arguments, const QStri
   process->setWorkingDirectory(directory);
   if (prepare) prepare(*process);
   process->start();
+  // Under Wine a start now and then fails outright; a second try starts it.
+  if (!process->waitForStarted(kRunLimitMs) && process->error() == QProcess::FailedToStart) {
+    process->start();
+  }
   return process;
 }
 
 inline Result Finish(QProcess& process) {
   Result result;
   if (!process.waitForFinished(kRunLimitMs)) {
-    ADD_FAILURE() << "orvandel-cli did not end";
+    ADD_FAILURE() << "orvandel-cli did not end: " << process.errorString().toStdString();
     process.kill();
     process.waitForFinished();
   }

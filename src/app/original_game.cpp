@@ -1,11 +1,16 @@
 #include "app/original_game.h"
 
+#include <QFileInfo>
+
 #include "app/game_files.h"
 #include "app/game_image.h"
 #include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "core/game_names.h"
 #include "core/window_text.h"
+#include "files/paths.h"
+#include "files/whole_read.h"
+#include "image/site_bytes.h"
 
 namespace orvandel {
 namespace {
@@ -22,14 +27,37 @@ class RestoreFailureReporter : public Reporter {
   Reporter& next_;
 };
 
+// Whether a restore from the backup would change the game on disk, by the
+// rule RestoreGame follows: it refuses a backup that does not scan and a game
+// that is no copy of it, and leaves alone a game that holds its bytes.
+bool RestoreChangesGameOnDisk(EditState backup, const GameFiles& files) {
+  FailureCatcher unreadable;
+  if (!CheckAndScan(backup, unreadable)) return false;
+  if (!IsExistingFile(files.exe)) return true;
+  const std::optional<ImageComparison> game = CompareWithImage(backup, files.exe, unreadable);
+  return game && !HoldsImageAsRead(backup, *game) && !WhyNoCopy(*game);
+}
+
 }  // namespace
 
 std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files) {
-  const BackupView backup = ExamineBackup(state, files);
-  if (!backup.original) return std::nullopt;
+  // Another size is no copy: no need to read it.
+  if (!IsExistingFile(files.backup) || QFileInfo(files.backup).size() != state.ImageSize) {
+    return std::nullopt;
+  }
+  FailureCatcher unreadable;
+  std::optional<QByteArray> bytes = ReadWholeFile(files.backup, unreadable);
+  if (!bytes) return std::nullopt;
+  // A copy of the window's game, as ExamineBackup judges one, but from the
+  // bytes in memory: the backup is read once for both questions.
+  const QByteArrayView image(*bytes);
+  if (DifferencesOutsideSites(state, image) != 0) return std::nullopt;
   OriginalGame original;
-  original.effects = backup.original->Effects;
-  original.differsFromGame = backup.original->SiteBytesAsRead != state.SiteBytesAsRead;
+  original.effects = DecodeSiteBytes(state, SiteBytes(state, image)).Effects;
+  EditState backup;
+  backup.ImageSize = static_cast<std::int32_t>(bytes->size());
+  backup.Image = std::move(*bytes);
+  original.differsFromGameOnDisk = RestoreChangesGameOnDisk(std::move(backup), files);
   return original;
 }
 

@@ -14,14 +14,18 @@ namespace orvandel {
 // The game as its one-time backup keeps it, where that backup is a copy of the
 // window's game by the rule a restore uses.
 struct OriginalGame {
-  // The backup's settings, decoded at the game's check sites.
+  // The backup's settings, decoded at the window's check sites: what the
+  // window's settings are compared with.
   std::array<EffectSetting, kEffectCount> effects{};
-  // The backup's bytes differ from the game's as the window read them: a
-  // restore would change the game.
-  bool differsFromGame = false;
+  // A restore would change the game executable as it is on disk now, which
+  // another program may have changed since the window read it: the game is
+  // missing, or a copy of the backup that does not hold its bytes.
+  bool differsFromGameOnDisk = false;
 };
 
-// Nothing where the backup is missing, unreadable or no copy of this game.
+// Nothing where the backup is missing, unreadable or no copy of the window's
+// game. Reads the backup whole once and compares the game on disk with it
+// chunk by chunk: for a menu's opening, not for every edit.
 std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files);
 
 // True where an effect as the window holds it is not as the original game has it.

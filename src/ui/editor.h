@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -58,6 +59,8 @@ class Editor : public QWidget {
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A new palette gives the marks a new colour.
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -88,12 +91,15 @@ class Editor : public QWidget {
   // The menu keys: the menu opens below the control once the key is handled.
   void RequestMenuBelow(QWidget* control);
   void OpenMenuBelow(QWidget* control);
-  // Reads the backup again: the original game's settings for the marks, and
-  // whether a restore is offered.
+  // Reads the backup and the game on disk again: the original game's settings
+  // for the marks, and whether a restore is offered. Once per menu opening,
+  // never per edit.
   void ExamineOriginalGame();
   // Marks each row whose setting differs from the original game's.
   void ShowMarks();
   void ShowMark(int effectIndex);
+  // The label's colour and underline, as marked_ says.
+  void PaintMark(int effectIndex);
   // The one .ksr file a drag carries, if that is all it carries.
   static std::optional<QString> DraggedSettingsFile(const QMimeData* data);
   bool TakeDrag(QDropEvent* event);
@@ -118,6 +124,8 @@ class Editor : public QWidget {
   bool menuRequested_ = false;
   std::optional<OriginalGame> originalGame_;
   std::array<bool, kEffectCount> marked_{};
+  // The link colour made readable on the window's palette; found when first needed.
+  QColor markColour_;
 
   bool shownBefore_ = false;
   bool fillingAtStartUp_ = false;

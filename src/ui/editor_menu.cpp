@@ -114,7 +114,9 @@ void Editor::OpenMenuBelow(QWidget* control) {
 
 void Editor::ExamineOriginalGame() {
   originalGame_ = FindOriginalGame(state_, game_);
-  restoreAction_->setEnabled(originalGame_ && originalGame_->differsFromGame);
+  // Offered by the game on disk, which another program may have changed since
+  // the window read it; the marks keep to the window's settings.
+  restoreAction_->setEnabled(originalGame_ && originalGame_->differsFromGameOnDisk);
   ShowMarks();
 }
 

@@ -53,7 +53,7 @@ TEST_F(OriginalGameTest,
   Start(original);
   std::optional<OriginalGame> found = FindOriginalGame(state, ResolveGame(state.ExeDir));
   ASSERT_TRUE(found);
-  EXPECT_TRUE(found->differsFromGame);
+  EXPECT_TRUE(found->differsFromGameOnDisk);
   EXPECT_EQ(found->effects[3].Field, kInfra);
   EXPECT_EQ(found->effects[3].Level, 7);
   EXPECT_EQ(OriginalSettingText(found->effects[3]), "Original game: infra 7");
@@ -65,13 +65,42 @@ TEST_F(OriginalGameTest,
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), game));
   found = FindOriginalGame(state, ResolveGame(state.ExeDir));
   ASSERT_TRUE(found);
-  EXPECT_FALSE(found->differsFromGame);
+  EXPECT_FALSE(found->differsFromGameOnDisk);
 
   // No copy of this game, or none at all: no original to show.
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), OneByteChangedOutsideTheSites(original)));
   EXPECT_FALSE(FindOriginalGame(state, ResolveGame(state.ExeDir)));
   ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
   EXPECT_FALSE(FindOriginalGame(state, ResolveGame(state.ExeDir)));
+}
+
+TEST_F(OriginalGameTest, ARestoreIsOfferedByTheGameOnDiskWhileTheMarksKeepToTheWindowsGame) {
+  Start(original);
+  struct Case {
+    const char* what;
+    std::optional<QByteArray> onDisk;  // nothing: the game is gone
+    bool restoreChangesIt;
+  };
+  const Case cases[] = {
+      {"as the window read it", game, true},
+      {"changed by another program's apply", BuildImage(WithSite(originalPlan, 3, kTrade, 2)),
+       true},
+      {"restored by another program", original, false},
+      {"no copy of the backup", OneByteChangedOutsideTheSites(original), false},
+      {"deleted", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(Path("EU2.exe"));
+    if (c.onDisk) {
+      ASSERT_TRUE(WriteFile(Path("EU2.exe"), *c.onDisk));
+    }
+    const std::optional<OriginalGame> found = FindOriginalGame(state, ResolveGame(state.ExeDir));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->differsFromGameOnDisk, c.restoreChangesIt);
+    EXPECT_EQ(OriginalSettingText(found->effects[3]), "Original game: infra 7");
+  }
+  EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
 TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWritesOverThem) {
@@ -84,7 +113,7 @@ TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWri
   EXPECT_EQ(state.Effects[3].Level, 7);
   EXPECT_EQ(state.ExeDir, dir.path());
   EXPECT_TRUE(state.Started);
-  EXPECT_FALSE(FindOriginalGame(state, ResolveGame(state.ExeDir))->differsFromGame);
+  EXPECT_FALSE(FindOriginalGame(state, ResolveGame(state.ExeDir))->differsFromGameOnDisk);
 
   // Checked against the bytes read at start-up, this apply would be refused.
   state.Effects[3].Level = 9;

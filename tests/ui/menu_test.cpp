@@ -3,8 +3,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
+#include "app/restore_game.h"
 #include "editor_fixture.h"
 #include "form_menu.h"
 
@@ -99,6 +101,46 @@ TEST_F(MenuTest, RestoreIsOfferedOnlyForABackupThatIsACopyOfThisGameAndDiffersFr
   // The backup is looked at again each time the menu opens.
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), BuildImage(RealisticPlan())));
   EXPECT_EQ(RightClick(form->LabelOf(kMerchants)).enabled, kItems);
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(MenuTest, RestoreFollowsTheGameOnDiskThatAnotherProgramChangedWhileTheMarksDoNot) {
+  const ImagePlan changedPlan = WithSite(RealisticPlan(), kMerchants, kNaval, 12);
+  // orvandel-cli applies a settings file, or restores the game, meanwhile.
+  const auto applyWithCli = [this] {
+    ASSERT_TRUE(WriteFile(Path("naval.ksr"), "x\r\nAllowMerchants;naval;12\r\n"));
+    QProcess cli;
+    cli.start(ORVANDEL_CLI, {"apply", "-g", game.path(), Path("naval.ksr")});
+    ASSERT_TRUE(cli.waitForFinished(kPatienceMs));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  };
+  const auto restoreInProcess = [this] {
+    Recorder quiet;
+    ASSERT_EQ(RestoreGame(ResolveGame(game.path()), quiet), Outcome::kDone);
+  };
+  struct Case {
+    const char* what;
+    ImagePlan gamePlan;  // the backup holds RealisticPlan
+    std::function<void()> change;
+    bool offeredAfter;
+    bool merchantsMarked;  // by the window's settings, before and after
+  };
+  const Case cases[] = {
+      {"an unchanged game, then applied to", RealisticPlan(), applyWithCli, true, false},
+      {"a changed game, then restored", changedPlan, restoreInProcess, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backup = BuildImage(RealisticPlan());
+    Start(c.gamePlan);
+    EXPECT_EQ(RightClick(form->LabelOf(kArtillery)).enabled.contains(kItems[1]), !c.offeredAfter);
+    c.change();
+    EXPECT_EQ(ReadFile(Path("EU2.exe")) != *backup, c.offeredAfter);
+    EXPECT_EQ(RightClick(form->LabelOf(kArtillery)).enabled.contains(kItems[1]), c.offeredAfter);
+    EXPECT_EQ(form->actions().at(1)->isEnabled(), c.offeredAfter);
+    EXPECT_EQ(form->LabelOf(kMerchants)->foregroundRole() == QPalette::Link, c.merchantsMarked);
+    EXPECT_EQ(form->LabelOf(kMerchants)->toolTip().isEmpty(), !c.merchantsMarked);
+  }
   EXPECT_TRUE(recorder.messages.isEmpty());
 }
 

@@ -1,10 +1,13 @@
 // "Restore the original game…" and the marks on rows that differ from the
 // original game the backup keeps.
+#include <QAccessible>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "editor_fixture.h"
 #include "form_menu.h"
@@ -13,6 +16,44 @@ namespace orvandel::testing {
 namespace {
 
 const QString kRestore = "Restore the original game…";
+
+// The contrast of two colours as the accessibility guidelines measure it.
+double Contrast(const QColor& first, const QColor& second) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](double c) {
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+  };
+  const double a = luminance(first.toRgb());
+  const double b = luminance(second.toRgb());
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A dark palette as a desktop sets one: its link blue reads at about 3:1 on
+// its window.
+QPalette DarkPalette() {
+  QPalette dark(QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(42, 42, 42));
+  dark.setColor(QPalette::Link, QColor(42, 130, 218));
+  return dark;
+}
+
+// The application's palette for a scope, as a desktop's theme changes it.
+class ApplicationPalette {
+ public:
+  explicit ApplicationPalette(const QPalette& palette) { QApplication::setPalette(palette); }
+  ~ApplicationPalette() { QApplication::setPalette(before_); }
+  ApplicationPalette(const ApplicationPalette&) = delete;
+  ApplicationPalette& operator=(const ApplicationPalette&) = delete;
+
+ private:
+  const QPalette before_ = QApplication::palette();
+};
 
 // The backup holds the original game: Merchants infra 7, Shipyards land 0.
 // The game was changed since: Merchants naval 12.
@@ -86,6 +127,112 @@ TEST_F(RestoreTest, MarksFollowEditsAndLoadsAndChangeNoBoxOrPlace) {
   EXPECT_EQ(Level(kMerchants)->Text(), "9");
   EXPECT_EQ(form->LabelOf(kMerchants)->geometry(), merchantsLabel);
   EXPECT_EQ(form->LabelOf(kMerchants)->text(), "Merchants");
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(RestoreTest, MarksReadWellOnLightAndDarkPalettesAndAreUnderlined) {
+  // Each label's font as it is made (some labels' fonts are fitted to them).
+  std::array<QFont, kEffectCount> plainFonts;
+  for (int k = 0; k < kEffectCount; ++k) {
+    plainFonts[k] = form->LabelOf(k)->font();
+    plainFonts[k].setUnderline(false);
+  }
+  // Every label as the palette shows it: the marked ones underlined in a
+  // colour that reads well, the others as plain text.
+  const auto expectMarks = [&](const QSet<int>& marked) {
+    const QPalette window = form->palette();
+    const double linkContrast =
+        Contrast(window.color(QPalette::Link), window.color(QPalette::Window));
+    for (int k = 0; k < kEffectCount; ++k) {
+      SCOPED_TRACE(k);
+      const QLabel* label = form->LabelOf(k);
+      const QColor foreground = label->palette().color(label->foregroundRole());
+      const double contrast = Contrast(foreground, label->palette().color(label->backgroundRole()));
+      QFont font = label->font();
+      EXPECT_EQ(font.underline(), marked.contains(k));
+      font.setUnderline(false);
+      EXPECT_EQ(font, plainFonts[k]);
+      if (!marked.contains(k)) {
+        EXPECT_EQ(foreground, window.color(QPalette::WindowText));
+        continue;
+      }
+      EXPECT_NE(foreground, window.color(QPalette::WindowText));
+      EXPECT_GE(contrast, 4.5);
+      if (linkContrast >= 4.5) {
+        EXPECT_EQ(foreground, window.color(QPalette::Link));
+      } else {
+        // The link's hue, only as much lighter or darker as it needs.
+        EXPECT_LT(contrast, 4.7);
+        EXPECT_NEAR(foreground.hslHue(), window.color(QPalette::Link).hslHue(), 3);
+      }
+    }
+  };
+  // A new palette reaches the window through a posted event.
+  const auto windowColour = [this] { return form->palette().color(QPalette::Window); };
+  const QColor light = windowColour();
+  const QRect merchantsLabel = form->LabelOf(kMerchants)->geometry();
+  expectMarks({kMerchants});
+  {
+    const ApplicationPalette dark(DarkPalette());
+    ASSERT_TRUE(WaitFor([&] { return windowColour() == QColor(53, 53, 53); }));
+    ASSERT_LT(
+        Contrast(form->palette().color(QPalette::Link), form->palette().color(QPalette::Window)),
+        4.5);
+    expectMarks({kMerchants});
+    QTest::keyClick(Level(kShipyards), Qt::Key_Up);
+    expectMarks({kMerchants, kShipyards});
+  }
+  ASSERT_TRUE(WaitFor([&] { return windowColour() == light; }));
+  expectMarks({kMerchants, kShipyards});
+  EXPECT_EQ(form->LabelOf(kMerchants)->geometry(), merchantsLabel);
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(RestoreTest, AMarkedRowsBoxesCarryTheOriginalSettingForScreenReadersAndShiftF1) {
+  const QString text = "Original game: infra 7";
+  // Shift+F1 on each box with the focus: Qt shows a box's What's This in a
+  // popup of its own, where the box has one.
+  const auto shiftF1Shows = [](QWidget* box) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F1, Qt::ShiftModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    const bool shown = popup && QByteArray(popup->metaObject()->className()) == "QWhatsThat";
+    if (popup) popup->close();
+    return shown;
+  };
+  struct Case {
+    const char* what;
+    QWidget* box;
+    QString hint;
+    QString original;  // its description and What's This
+  };
+  const Case cases[] = {
+      {"a marked field box", Field(kMerchants), "Research field", text},
+      {"a marked level box", Level(kMerchants), "Technology level", text},
+      {"an unmarked field box", Field(kShipyards), "Research field", {}},
+      {"an unmarked level box", Level(kShipyards), "Technology level", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.box->toolTip(), c.hint);
+    EXPECT_EQ(c.box->whatsThis(), c.original);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c.box);
+    ASSERT_NE(read, nullptr);
+    // Without a description of its own, a control is described by its hint.
+    EXPECT_EQ(read->text(QAccessible::Description), c.original.isEmpty() ? c.hint : c.original);
+    EXPECT_EQ(shiftF1Shows(c.box), !c.original.isEmpty());
+  }
+  EXPECT_EQ(form->LabelOf(kMerchants)->toolTip(), text);
+
+  // The row back at the original's setting: nothing left to tell.
+  QTest::keyClick(Field(kMerchants), Qt::Key_I);
+  QTest::keyClick(Level(kMerchants), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(Level(kMerchants), "7");
+  for (QWidget* box :
+       {static_cast<QWidget*>(Field(kMerchants)), static_cast<QWidget*>(Level(kMerchants))}) {
+    EXPECT_EQ(box->accessibleDescription(), QString());
+    EXPECT_FALSE(shiftF1Shows(box));
+  }
   EXPECT_TRUE(recorder.messages.isEmpty());
 }
 

@@ -194,7 +194,10 @@ TEST_F(RestoreTest, AMarkedRowsBoxesCarryTheOriginalSettingForScreenReadersAndSh
   // popup of its own, where the box has one.
   const auto shiftF1Shows = [](QWidget* box) {
     box->setFocus();
-    QTest::keyClick(box, Qt::Key_F1, Qt::ShiftModifier);
+    // The key goes where the keyboard's focus is: a level box's own text.
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == box || focus->parentWidget() == box);
+    QTest::keyClick(focus, Qt::Key_F1, Qt::ShiftModifier);
     QWidget* popup = QApplication::activePopupWidget();
     const bool shown = popup && QByteArray(popup->metaObject()->className()) == "QWhatsThat";
     if (popup) popup->close();

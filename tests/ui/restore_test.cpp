@@ -196,6 +196,7 @@ TEST_F(RestoreTest, AMarkedRowsBoxesCarryTheOriginalSettingForScreenReadersAndSh
     box->setFocus();
     // The key goes where the keyboard's focus is: a level box's own text.
     QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
     EXPECT_TRUE(focus == box || focus->parentWidget() == box);
     QTest::keyClick(focus, Qt::Key_F1, Qt::ShiftModifier);
     QWidget* popup = QApplication::activePopupWidget();

@@ -18,6 +18,7 @@ void Editor::ShowMark(int effectIndex) {
   const QString tip = marked ? OriginalSettingText(originalGame_->effects[effectIndex]) : QString();
   if (marked == marked_[effectIndex] && label->toolTip() == tip) return;
   marked_[effectIndex] = marked;
+  OfferReset();
   // The link colour stands out from the text on light and dark palettes alike.
   label->setForegroundRole(marked ? QPalette::Link : QPalette::NoRole);
   label->setToolTip(tip);

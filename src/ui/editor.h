@@ -94,7 +94,7 @@ class Editor : public QWidget {
   // Marks each row whose setting differs from the original game's.
   void ShowMarks();
   void ShowMark(int effectIndex);
-  // The reset is offered where it would change the form: some row is marked.
+  // The reset is offered where it would change the form.
   void OfferReset();
   // The one .ksr file a drag carries, if that is all it carries.
   static std::optional<QString> DraggedSettingsFile(const QMimeData* data);

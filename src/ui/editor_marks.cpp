@@ -12,13 +12,14 @@ void Editor::ShowMarks() {
 }
 
 void Editor::ShowMark(int effectIndex) {
+  // Every change of a row or of the original game passes here.
+  OfferReset();
   const bool marked = originalGame_ && DiffersFromOriginal(state_.Effects[effectIndex],
                                                            originalGame_->effects[effectIndex]);
   QLabel* label = rows_[effectIndex].label;
   const QString tip = marked ? OriginalSettingText(originalGame_->effects[effectIndex]) : QString();
   if (marked == marked_[effectIndex] && label->toolTip() == tip) return;
   marked_[effectIndex] = marked;
-  OfferReset();
   // The link colour stands out from the text on light and dark palettes alike.
   label->setForegroundRole(marked ? QPalette::Link : QPalette::NoRole);
   label->setToolTip(tip);

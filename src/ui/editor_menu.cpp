@@ -1,7 +1,7 @@
 // The form's context menu: "Save settings…", "Reset to the original settings"
 // and "Restore the original game…", and the level boxes' own menu left to
-// them. The form's places are fixed, so
-// what the window offers beyond its controls lives here.
+// them. The form's places are fixed, so what the window offers beyond its
+// controls lives here.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -149,7 +149,16 @@ void Editor::SaveSettingsClicked() {
 }
 
 void Editor::OfferReset() {
-  resetAction_->setEnabled(std::ranges::find(marked_, true) != marked_.end());
+  // Whether the reset's fill, which limits each level to its field's maximum,
+  // would change any row.
+  bool changes = false;
+  for (int k = 0; originalGame_ && k < kEffectCount && !changes; ++k) {
+    const EffectSetting& original = originalGame_->effects[k];
+    const EffectSetting& shown = state_.Effects[k];
+    changes = shown.Field != original.Field ||
+              shown.Level != std::clamp(original.Level, 0, LevelMaximum(original.Field));
+  }
+  resetAction_->setEnabled(changes);
 }
 
 void Editor::ResetToOriginalClicked() {

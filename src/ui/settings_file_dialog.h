@@ -16,6 +16,7 @@ class SettingsFileDialog : public QFileDialog {
 
   SettingsFileDialog(QWidget* parent, AcceptMode mode, Refusal refusal = {});
 
+ protected:
   void accept() override;
 
  private:

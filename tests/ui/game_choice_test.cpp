@@ -108,7 +108,7 @@ TEST_F(GameChoiceTest, GameGivenWithGOpensThatGameWhereverTheProgramLies) {
       // A game given for one run is not kept.
       EXPECT_FALSE(settings.contains("GameFolder"));
       // Another game is offered only where the program keeps one.
-      EXPECT_EQ(Form()->actions().size(), installed ? 3 : 2);
+      EXPECT_EQ(Form()->actions().size(), installed ? 4 : 3);
     }
   }
 }

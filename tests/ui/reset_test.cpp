@@ -86,6 +86,7 @@ TEST_F(ResetTest, IsOfferedOnlyWhereTheBackupIsACopyAndTheFormDiffersFromIt) {
     bool edited;                       // a row changed by hand after the start
     bool offered;
     bool restoreOffered;
+    int marksLeft = 0;  // after the reset
   };
   const Case cases[] = {
       {"the game's own bytes, the form as read", std::nullopt, false, false, false},
@@ -93,6 +94,10 @@ TEST_F(ResetTest, IsOfferedOnlyWhereTheBackupIsACopyAndTheFormDiffersFromIt) {
       {"the game's own bytes, a row edited", std::nullopt, true, true, false},
       {"a copy with other settings", BuildImage(OriginalPlan()), false, true, true},
       {"another game", noCopy, true, false, false},
+      // Filled as trade 10, which the mark tells from the original's 15; a
+      // second reset would change nothing.
+      {"an original level above its field's maximum",
+       BuildImage(WithSite(ChangedPlan(), kMerchants, kTrade, 15)), false, true, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +111,7 @@ TEST_F(ResetTest, IsOfferedOnlyWhereTheBackupIsACopyAndTheFormDiffersFromIt) {
     EXPECT_EQ(seen.enabled.contains(kReset), c.offered);
     EXPECT_EQ(seen.enabled.contains(kRestore), c.restoreOffered);
     if (c.offered && !c.backup) EXPECT_EQ(Effect(kMerchants), merchants);
-    EXPECT_EQ(MarkedRows(), 0);
+    EXPECT_EQ(MarkedRows(), c.marksLeft);
     EXPECT_FALSE(ResetAction()->isEnabled());
     EXPECT_EQ(ReadFile(Path("EU2.exe")), game);
     EXPECT_TRUE(recorder.messages.isEmpty());

@@ -172,7 +172,7 @@ TEST_F(SaveTest, TheGamesNamesAreRefusedInTheDialogBeforeAnyQuestionAndItStaysOp
   WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
     for (const Case& c : cases) {
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
-      dialog->accept();
+      QMetaObject::invokeMethod(dialog, "accept");
       if (dialog->isVisible() && QApplication::activeModalWidget() == dialog) stillOpen << c.typed;
     }
     dialog->reject();
@@ -228,7 +228,7 @@ TEST_F(SaveTest, TheRefusalBoxStandsOverTheDialog) {
   WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
     shownDialog = dialog;
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText("EU2.exe");
-    dialog->accept();
+    QMetaObject::invokeMethod(dialog, "accept");
     openAfterBox = dialog->isVisible();
     dialog->reject();
     shownDialog = nullptr;

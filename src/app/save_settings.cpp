@@ -13,10 +13,16 @@ QByteArray SavedSettingsText(const EditState& state) {
       state.Effects, QByteArray("Research requirements of ") + kGameExe + ", saved by orvandel");
 }
 
+std::optional<QString> SaveRefusal(const GameFiles& files, const QString& path) {
+  const std::optional<QString> gameFile = GameFileWrittenBy(files, path);
+  if (!gameFile) return std::nullopt;
+  return SaveRefusalText(FullPath(path), FullPath(*gameFile), *gameFile == files.exe);
+}
+
 bool SaveSettingsFile(const EditState& state, const GameFiles& files, const QString& path,
                       Reporter& reporter) {
-  if (const std::optional<QString> gameFile = GameFileWrittenBy(files, path)) {
-    reporter.Error(SaveRefusalText(FullPath(path), FullPath(*gameFile), *gameFile == files.exe));
+  if (const std::optional<QString> refusal = SaveRefusal(files, path)) {
+    reporter.Error(*refusal);
     return false;
   }
   FailureCatcher failure;

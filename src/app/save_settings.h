@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "app/game_files.h"
 #include "core/edit_state.h"
@@ -13,6 +14,10 @@ namespace orvandel {
 // write them now, in the format orvandel-cli exports, under a title line that
 // names the window program.
 QByteArray SavedSettingsText(const EditState& state);
+
+// Why settings are not saved as `path`: a write there would reach the game
+// executable or its backup. Nothing where they may be.
+std::optional<QString> SaveRefusal(const GameFiles& files, const QString& path);
 
 // Saves the window's settings to `path`, replacing any file there in one step.
 // Refuses, writing nothing, a path that would reach the game executable or its

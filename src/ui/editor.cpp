@@ -15,6 +15,7 @@
 #include "ui/centre_on_screen.h"
 #include "ui/level_box.h"
 #include "ui/message_box_reporter.h"
+#include "ui/settings_file_dialog.h"
 
 namespace orvandel {
 
@@ -120,7 +121,7 @@ void Editor::LoadSettingsClicked() {
     // Destroyed as soon as it closes: a file name typed with Enter closes it
     // while its completion list is still up, and that list, left alone, stays
     // on screen and takes every key meant for the window.
-    const std::unique_ptr<QFileDialog> dialog = CreateOpenDialog();
+    const auto dialog = std::make_unique<SettingsFileDialog>(this, QFileDialog::AcceptOpen);
     dialog->setDirectory(state_.ExeDir);
     if (!lastChosenFile_.isEmpty()) dialog->selectFile(lastChosenFile_);
     if (dialog->exec() != QDialog::Accepted) return;

@@ -13,7 +13,6 @@
 
 class QAction;
 class QComboBox;
-class QFileDialog;
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -48,6 +47,7 @@ class Editor : public QWidget {
   void ApplyClicked();
   // The form's context menu: its items, also reached by their shortcuts.
   void SaveSettingsClicked();
+  void ResetToOriginalClicked();
   void RestoreOriginalGameClicked();
 
  signals:
@@ -74,8 +74,6 @@ class Editor : public QWidget {
 
   void BuildControls();
   void SetTabOrder();
-  // A new dialog for each load; the window keeps the last chosen file.
-  std::unique_ptr<QFileDialog> CreateOpenDialog();
   // The field rule and the level rule; every box's handler is one of these,
   // bound to its own row's effect.
   void FieldChanged(int effectIndex);
@@ -87,7 +85,9 @@ class Editor : public QWidget {
 
   // The context menu, with the form's actions: built once with the controls.
   void BuildMenu();
-  std::unique_ptr<QFileDialog> CreateSaveDialog();
+  // Tells over the save dialog why `path` is not taken, and returns true; or
+  // returns false.
+  bool RefuseSaveAs(QWidget& dialog, const QString& path);
   // The menu keys: the menu opens below the control once the key is handled.
   void RequestMenuBelow(QWidget* control);
   void OpenMenuBelow(QWidget* control);
@@ -100,6 +100,8 @@ class Editor : public QWidget {
   void ShowMark(int effectIndex);
   // The label's colour and underline, as marked_ says.
   void PaintMark(int effectIndex);
+  // The reset is offered where it would change the form.
+  void OfferReset();
   // The one .ksr file a drag carries, if that is all it carries.
   static std::optional<QString> DraggedSettingsFile(const QMimeData* data);
   bool TakeDrag(QDropEvent* event);
@@ -118,6 +120,7 @@ class Editor : public QWidget {
   QPushButton* Button4 = nullptr;
   QString lastChosenFile_;
   QAction* saveAction_ = nullptr;
+  QAction* resetAction_ = nullptr;
   QAction* restoreAction_ = nullptr;
   bool gameOpen_ = false;  // the start-up has opened the game: the menu and drops work
   bool menuOpen_ = false;

@@ -1,7 +1,6 @@
 // Builds the editor window's controls at the fixed pixel positions of its form.
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,17 +142,6 @@ void Editor::BuildControls() {
                        "Apply settings to EU2.exe", &Editor::ApplyClicked);
   Button4 = makeButton("Button4", "&Close", QRect(688, 272, 81, 25), "Discard changes and close",
                        &Editor::CloseClicked);
-}
-
-std::unique_ptr<QFileDialog> Editor::CreateOpenDialog() {
-  auto dialog = std::make_unique<QFileDialog>(this);
-  dialog->setObjectName("OpenDialog1");
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilter("KSR files (*.ksr)");
-  dialog->setDefaultSuffix("ksr");
-  return dialog;
 }
 
 void Editor::SetTabOrder() {

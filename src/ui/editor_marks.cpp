@@ -61,6 +61,8 @@ void Editor::ShowMarks() {
 }
 
 void Editor::ShowMark(int effectIndex) {
+  // Every change of a row or of the original game passes here.
+  OfferReset();
   const bool marked = originalGame_ && DiffersFromOriginal(state_.Effects[effectIndex],
                                                            originalGame_->effects[effectIndex]);
   const Row& row = rows_[effectIndex];

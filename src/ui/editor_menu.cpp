@@ -1,6 +1,7 @@
-// The form's context menu: "Save settings…" and "Restore the original game…",
-// and the level boxes' own menu left to them. The form's places are fixed, so
-// what the window offers beyond its controls lives here.
+// The form's context menu: "Save settings…", "Reset to the original settings"
+// and "Restore the original game…", and the level boxes' own menu left to
+// them. The form's places are fixed, so what the window offers beyond its
+// controls lives here.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -9,12 +10,15 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/save_settings.h"
 #include "core/game_names.h"
 #include "ui/busy_cursor_wait.h"
 #include "ui/editor.h"
+#include "ui/menu_keys.h"
 #include "ui/message_box_reporter.h"
+#include "ui/settings_file_dialog.h"
 
 namespace orvandel {
 namespace {
@@ -25,26 +29,23 @@ const QString kRestoreQuestion =
         "Restore the original game?")
         .arg(kGameExe, kGameBackup);
 
-// The keys that ask the focused control for its context menu.
-bool IsMenuKey(const QKeyEvent& key) {
-  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-  return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-         (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
-}
-
 }  // namespace
 
 void Editor::BuildMenu() {
-  saveAction_ = addAction("Save settings…");
+  // Each item's mnemonic is its own, "Choose game folder…"'s included.
+  saveAction_ = addAction("&Save settings…");
   saveAction_->setObjectName("SaveSettings");
   saveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  restoreAction_ = addAction("Restore the original game…");
+  resetAction_ = addAction("Reset to the &original settings");
+  resetAction_->setObjectName("ResetToOriginalSettings");
+  restoreAction_ = addAction("&Restore the original game…");
   restoreAction_->setObjectName("RestoreOriginalGame");
-  // Both wait for a game that is open.
-  saveAction_->setEnabled(false);
-  restoreAction_->setEnabled(false);
+  // All wait for a game that is open.
+  for (QAction* action : {saveAction_, resetAction_, restoreAction_}) action->setEnabled(false);
   // Queued: a dialog opens once the menu or the key press is done with.
   connect(saveAction_, &QAction::triggered, this, &Editor::SaveSettingsClicked,
+          Qt::QueuedConnection);
+  connect(resetAction_, &QAction::triggered, this, &Editor::ResetToOriginalClicked,
           Qt::QueuedConnection);
   connect(restoreAction_, &QAction::triggered, this, &Editor::RestoreOriginalGameClicked,
           Qt::QueuedConnection);
@@ -120,16 +121,16 @@ void Editor::ExamineOriginalGame() {
   ShowMarks();
 }
 
-std::unique_ptr<QFileDialog> Editor::CreateSaveDialog() {
-  // Set up as the open dialog is, but for a file to be written.
-  auto dialog = std::make_unique<QFileDialog>(this);
-  dialog->setObjectName("SaveDialog1");
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilter("Settings files (*.ksr)");
-  dialog->setDefaultSuffix("ksr");
-  return dialog;
+bool Editor::RefuseSaveAs(QWidget& dialog, const QString& path) {
+  const std::optional<QString> refusal = SaveRefusal(game_, path);
+  if (!refusal) return false;
+  if (ownReporter_) {
+    MessageBoxReporter overDialog(&dialog);
+    overDialog.Error(*refusal);
+  } else {
+    reporter_.Error(*refusal);
+  }
+  return true;
 }
 
 void Editor::SaveSettingsClicked() {
@@ -137,13 +138,40 @@ void Editor::SaveSettingsClicked() {
   QStringList chosen;
   {
     // Destroyed as soon as it closes, as the open dialog is.
-    const std::unique_ptr<QFileDialog> dialog = CreateSaveDialog();
+    const auto dialog = std::make_unique<SettingsFileDialog>(
+        this, QFileDialog::AcceptSave,
+        [this](QWidget& shown, const QString& path) { return RefuseSaveAs(shown, path); });
     dialog->setDirectory(state_.ExeDir);
     if (dialog->exec() != QDialog::Accepted) return;
     chosen = dialog->selectedFiles();
   }
   if (chosen.isEmpty()) return;
+  // Refuses the game's names once more, whatever the dialog let through.
   SaveSettingsFile(state_, game_, chosen.front(), reporter_);
+}
+
+void Editor::OfferReset() {
+  // Whether the reset's fill, which limits each level to its field's maximum,
+  // would change any row.
+  bool changes = false;
+  for (int k = 0; originalGame_ && k < kEffectCount && !changes; ++k) {
+    const EffectSetting& original = originalGame_->effects[k];
+    const EffectSetting& shown = state_.Effects[k];
+    changes = shown.Field != original.Field ||
+              shown.Level != std::clamp(original.Level, 0, LevelMaximum(original.Field));
+  }
+  resetAction_->setEnabled(changes);
+}
+
+void Editor::ResetToOriginalClicked() {
+  if (!gameOpen_ || !isVisible() || !originalGame_ || !resetAction_->isEnabled()) return;
+  // Only the form changes, in one fill as a load makes it; the game is written
+  // by "Apply settings" alone.
+  for (int k = 0; k < kEffectCount; ++k) {
+    state_.Effects[k].Field = originalGame_->effects[k].Field;
+    state_.Effects[k].Level = originalGame_->effects[k].Level;
+  }
+  ShowSettings();
 }
 
 void Editor::RestoreOriginalGameClicked() {

@@ -1,11 +1,14 @@
 #include "ui/level_box.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
 
 #include "settings/whole_number.h"
+#include "ui/menu_keys.h"
 
 namespace orvandel {
 
@@ -49,6 +52,11 @@ bool LevelBox::IsTypedCharacterAllowed(QChar character) const {
 }
 
 void LevelBox::keyPressEvent(QKeyEvent* event) {
+  if (IsMenuKey(*event)) {
+    RequestEditMenu();
+    event->accept();
+    return;
+  }
   const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     QApplication::beep();
@@ -69,6 +77,36 @@ void LevelBox::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QAbstractSpinBox::keyPressEvent(event);
+}
+
+void LevelBox::RequestEditMenu() {
+  // Some systems turn the Menu key into a request of their own, before or
+  // after the key, some do not: one key opens one menu, once it is handled.
+  if (menuRequested_ || menuOpen_) return;
+  menuRequested_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        menuRequested_ = false;
+        if (!isVisible()) return;
+        const QRect cursor = lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint at = lineEdit()->mapTo(this, cursor.center());
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        QApplication::sendEvent(this, &request);
+      },
+      Qt::QueuedConnection);
+}
+
+void LevelBox::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard && (menuRequested_ || menuOpen_)) {
+    event->accept();
+    return;
+  }
+  // The box may be gone when its menu closes.
+  const QPointer<LevelBox> alive(this);
+  menuOpen_ = true;
+  QAbstractSpinBox::contextMenuEvent(event);
+  if (alive) menuOpen_ = false;
 }
 
 void LevelBox::focusOutEvent(QFocusEvent* event) {

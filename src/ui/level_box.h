@@ -35,14 +35,20 @@ class LevelBox : public QAbstractSpinBox {
  protected:
   StepEnabled stepEnabled() const override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
   bool IsTypedCharacterAllowed(QChar character) const;
   std::int32_t Limited(std::int64_t value) const;
+  // The menu keys open the box's edit menu at the text cursor, as a system
+  // that turns the Menu key into a request of its own does.
+  void RequestEditMenu();
 
   std::int32_t maximum_ = 0;
+  bool menuRequested_ = false;
+  bool menuOpen_ = false;
 };
 
 }  // namespace orvandel

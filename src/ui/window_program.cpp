@@ -87,7 +87,7 @@ void WindowProgram::Remember(Editor& form, const QString& folder) {
 }
 
 void WindowProgram::OfferGameChange(Editor& form) {
-  QAction* choose = form.addAction("Choose game folder…");
+  QAction* choose = form.addAction("&Choose game folder…");
   choose->setObjectName("ChooseGameFolder");
   choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   // Not a control on the form, whose places are fixed: its context menu.

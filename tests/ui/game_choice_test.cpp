@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSettings>
 
 #include "editor_fixture.h"
@@ -107,7 +108,7 @@ TEST_F(GameChoiceTest, GameGivenWithGOpensThatGameWhereverTheProgramLies) {
       // A game given for one run is not kept.
       EXPECT_FALSE(settings.contains("GameFolder"));
       // Another game is offered only where the program keeps one.
-      EXPECT_EQ(Form()->actions().size(), installed ? 3 : 2);
+      EXPECT_EQ(Form()->actions().size(), installed ? 4 : 3);
     }
   }
 }
@@ -244,10 +245,17 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   Editor* const first = Form();
   QApplication::setActiveWindow(first);
   ASSERT_TRUE(QTest::qWaitForWindowActive(first, kPatienceMs));
-  // After the form's own items: "Save settings…", "Restore the original game…".
-  ASSERT_EQ(first->actions().size(), 3);
+  // After the form's own items, each with a mnemonic of its own.
+  ASSERT_EQ(first->actions().size(), 4);
   const QAction* choose = first->actions().back();
-  EXPECT_EQ(choose->text(), "Choose game folder…");
+  EXPECT_EQ(choose->text(), "&Choose game folder…");
+  QSet<QKeySequence> mnemonics;
+  for (const QAction* action : first->actions()) {
+    const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+    EXPECT_FALSE(mnemonic.isEmpty()) << action->text().toStdString();
+    mnemonics << mnemonic;
+  }
+  EXPECT_EQ(mnemonics.size(), 4);
   EXPECT_EQ(choose->shortcut(), QKeySequence("Ctrl+G"));
   EXPECT_EQ(first->contextMenuPolicy(), Qt::ActionsContextMenu);
   // The form keeps its size and its controls: nothing was added to it.
@@ -280,8 +288,8 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   QContextMenuEvent rightClick(QContextMenuEvent::Mouse, background,
                                first->mapToGlobal(background));
   QApplication::sendEvent(first, &rightClick);
-  EXPECT_EQ(offered,
-            (QStringList{"Save settings…", "Restore the original game…", "Choose game folder…"}));
+  EXPECT_EQ(offered, (QStringList{"&Save settings…", "Reset to the &original settings",
+                                  "&Restore the original game…", "&Choose game folder…"}));
   ASSERT_TRUE(WaitFor([&] { return Form() != first; }));
   ASSERT_TRUE(WaitFor([this] { return Form()->State().Started; }));
   EXPECT_TRUE(Form()->isVisible());
@@ -291,7 +299,7 @@ TEST_F(GameChoiceTest, ChooseGameFolderStartsTheEditorAnewOnTheChosenGame) {
   EXPECT_EQ(recorder.messages,
             QStringList{"Information: Original EU2.exe is copied to EU2.backup.exe"});
   EXPECT_EQ(Remembered(), other.path());
-  EXPECT_EQ(Form()->actions().size(), 3);
+  EXPECT_EQ(Form()->actions().size(), 4);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 

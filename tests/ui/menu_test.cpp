@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <functional>
 
 #include "app/restore_game.h"
 #include "editor_fixture.h"
@@ -13,13 +14,45 @@
 namespace orvandel::testing {
 namespace {
 
-const QStringList kItems{"Save settings…", "Restore the original game…"};
+const QStringList kItems{"&Save settings…", "Reset to the &original settings",
+                         "&Restore the original game…"};
+
+// Shows each event of `watched` to `see`, leaving it to `watched`.
+class EventWatch : public QObject {
+ public:
+  EventWatch(QObject* watched, std::function<void(QEvent*)> see) : see_(std::move(see)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    see_(event);
+    return false;
+  }
+
+ private:
+  std::function<void(QEvent*)> see_;
+};
 
 class MenuTest : public EditorTest {
  protected:
   MenuSeen Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     widget->setFocus();
     return UseMenu([&] { QTest::keyClick(widget, key, modifiers); });
+  }
+  // Counts the menus that `open` brings up, closing each as it comes.
+  static int MenusOpenedBy(const std::function<void()>& open) {
+    int opened = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        ++opened;
+        menu->close();
+      }
+    });
+    watch.start();
+    open();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return opened;
   }
 };
 
@@ -35,12 +68,13 @@ TEST_F(MenuTest, ARightClickOutsideTheBoxesOffersSaveAndRestoreInOrder) {
     EXPECT_TRUE(seen.opened);
     EXPECT_EQ(seen.items, kItems);
     // The backup holds the game's own bytes: there is nothing to restore.
-    EXPECT_EQ(seen.enabled, QStringList{"Save settings…"});
+    EXPECT_EQ(seen.enabled, QStringList{kItems[0]});
   }
   const QList<QAction*> actions = form->actions();
-  ASSERT_EQ(actions.size(), 2);
+  ASSERT_EQ(actions.size(), 3);
   EXPECT_EQ(actions[0]->shortcut(), QKeySequence("Ctrl+S"));
   EXPECT_TRUE(actions[1]->shortcut().isEmpty());
+  EXPECT_TRUE(actions[2]->shortcut().isEmpty());
   EXPECT_EQ(form->size(), QSize(785, 306));
   EXPECT_TRUE(recorder.messages.isEmpty());
 }
@@ -66,13 +100,56 @@ TEST_F(MenuTest, MenuKeysOpenItFromFieldBoxesAndButtonsWhileLevelBoxesKeepTheirO
   // A field box keeps its list and its keys: the field is unchanged.
   EXPECT_EQ(Field(kMerchants)->currentIndex(), Effect(kMerchants).Field);
 
-  // A level box's own edit menu, not the form's.
-  QWidget* levelText = Level(kShipyards)->findChild<QLineEdit*>();
-  ASSERT_NE(levelText, nullptr);
-  const MenuSeen own = RightClick(levelText);
-  EXPECT_TRUE(own.opened);
-  EXPECT_FALSE(own.items.contains(kItems[0]));
-  EXPECT_FALSE(Key(levelText, Qt::Key_F10, Qt::ShiftModifier).opened);
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(MenuTest, BothMenuKeysOpenALevelBoxsOwnEditMenuOnceAtItsTextCursor) {
+  Start(WithSite(RealisticPlan(), kShipyards, kLand, 30));
+  LevelBox* box = Level(kShipyards);
+  auto* text = box->findChild<QLineEdit*>();
+  ASSERT_NE(text, nullptr);
+  const MenuSeen clicked = RightClick(text);
+  ASSERT_TRUE(clicked.opened);
+  EXPECT_TRUE(clicked.items.contains("&Step up"));
+  EXPECT_FALSE(clicked.items.contains(kItems[0]));
+
+  // The requests the box gets, as the window system's own for the Menu key.
+  QList<QContextMenuEvent::Reason> reasons;
+  QList<QPoint> places;
+  EventWatch requests(box, [&](QEvent* event) {
+    if (event->type() != QEvent::ContextMenu) return;
+    reasons << static_cast<QContextMenuEvent*>(event)->reason();
+    places << static_cast<QContextMenuEvent*>(event)->pos();
+  });
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                            {Qt::Key_F10, Qt::ShiftModifier}};
+  for (const auto& [key, modifiers] : keys) {
+    SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+    box->setFocus();
+    text->setCursorPosition(1);
+    reasons.clear();
+    places.clear();
+    // Pressed on the box with the focus, and on its text, where a key first goes.
+    for (QWidget* target : {static_cast<QWidget*>(box), static_cast<QWidget*>(text)}) {
+      EXPECT_EQ(Key(target, key, modifiers).items, clicked.items);
+    }
+    ASSERT_EQ(reasons.size(), 2);
+    const QRect cursor = text->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(reasons[i], QContextMenuEvent::Keyboard);
+      EXPECT_EQ(places[i], text->mapTo(box, cursor.center()));
+    }
+    // A system that also asks for the menu once the key is pressed gets no second one.
+    EXPECT_EQ(MenusOpenedBy([&] {
+                QTest::keyClick(box, key, modifiers);
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                          box->mapToGlobal(QPoint(2, 2)));
+                QApplication::sendEvent(box, &request);
+              }),
+              1);
+  }
+  EXPECT_EQ(box->Text(), "30");
+  EXPECT_EQ(Effect(kShipyards).Level, 30);
   EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
@@ -94,7 +171,7 @@ TEST_F(MenuTest, RestoreIsOfferedOnlyForABackupThatIsACopyOfThisGameAndDiffersFr
     SCOPED_TRACE(c.what);
     backup = c.backup;
     Start(gamePlan);
-    const QAction* restore = form->actions().at(1);
+    const QAction* restore = form->actions().at(2);
     EXPECT_EQ(restore->isEnabled(), c.offered);
     EXPECT_EQ(RightClick(form->LabelOf(kMerchants)).enabled.contains(kItems[1]), c.offered);
   }

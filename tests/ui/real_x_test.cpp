@@ -257,8 +257,9 @@ TEST_P(RealXTest, TypedFileWithEnterLeavesOnlyTheEditorWhichTakesKeysAtOnce) {
   EXPECT_TRUE(ReadFile(GamePath("EU2.exe")) == original) << "EU2.exe changed";
 }
 
-// The form's menu from a right-click on a label and from the menu keys, and
-// "Save settings…" through the real save dialog.
+// The form's menu from a right-click on a label and from the menu keys, a
+// level box's edit menu from the menu keys, and "Save settings…" through the
+// real save dialog.
 TEST_F(RealXTest, TheMenuOpensFromALabelAndTheMenuKeysAndSavesThroughTheDialog) {
   const QByteArray original = BuildImage(RealisticPlan());
   ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), original));
@@ -281,6 +282,10 @@ TEST_F(RealXTest, TheMenuOpensFromALabelAndTheMenuKeysAndSavesThroughTheDialog) 
   // The label "Merchants", in the window's top left group.
   menuComesAndGoes({"mousemove", "--window", editor, "36", "35", "click", "3"});
   // The focus starts on the field box beside it.
+  menuComesAndGoes({"key", "Menu"});
+  menuComesAndGoes({"key", "shift+F10"});
+  // The Merchants level box beside it, clicked: its own edit menu, once for each key.
+  ASSERT_TRUE(Keys({"mousemove", "--window", editor, "204", "36", "click", "1"}));
   menuComesAndGoes({"key", "Menu"});
   menuComesAndGoes({"key", "shift+F10"});
 

@@ -15,7 +15,7 @@
 namespace orvandel::testing {
 namespace {
 
-const QString kRestore = "Restore the original game…";
+const QString kRestore = "&Restore the original game…";
 
 // The contrast of two colours as the accessibility guidelines measure it.
 double Contrast(const QColor& first, const QColor& second) {
@@ -267,7 +267,7 @@ TEST_F(RestoreTest, AnsweredYesPutsTheOriginalBackAndALaterApplyWritesOverIt) {
   EXPECT_EQ(Level(kMerchants)->Text(), "7");
   EXPECT_EQ(Field(kShipyards)->currentText(), "land");
   EXPECT_EQ(Marks(), (QMap<int, QString>{}));
-  EXPECT_FALSE(form->actions().at(1)->isEnabled());
+  EXPECT_FALSE(form->actions().at(2)->isEnabled());
 
   // The apply's check for changes made meanwhile compares with the restored bytes.
   QTest::keyClick(Field(kMerchants), Qt::Key_T);
@@ -298,8 +298,8 @@ TEST_F(RestoreTest, ABackupThatStopsBeingACopyIsRefusedWithItsReason) {
   // Now no copy of this game: neither marks nor a restore.
   EXPECT_EQ(Marks(), (QMap<int, QString>{}));
   const MenuSeen seen = RightClick(form->LabelOf(kArtillery));
-  EXPECT_EQ(seen.enabled, QStringList{"Save settings…"});
-  form->actions().at(1)->trigger();
+  EXPECT_EQ(seen.enabled, QStringList{"&Save settings…"});
+  form->actions().at(2)->trigger();
   QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(recorder.messages.size(), 1);

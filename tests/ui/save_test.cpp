@@ -14,6 +14,8 @@ namespace {
 
 // What the save dialog was when it opened.
 struct SaveDialogSeen {
+  QString name;
+  QString title;
   QStringList filters;
   QString suffix;
   QString directory;
@@ -39,8 +41,13 @@ class SaveTest : public EditorTest {
       if (!dialog || dialog->property("answered").toBool()) return;
       dialog->setProperty("answered", true);
       answered = true;
-      seen = {dialog->nameFilters(), dialog->defaultSuffix(), dialog->directory().absolutePath(),
-              dialog->acceptMode(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+      seen = {dialog->objectName(),
+              dialog->windowTitle(),
+              dialog->nameFilters(),
+              dialog->defaultSuffix(),
+              dialog->directory().absolutePath(),
+              dialog->acceptMode(),
+              !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
       if (before) before(dialog);
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
       // Queued: a question the dialog asks comes while this watch is free.
@@ -75,7 +82,9 @@ TEST_F(SaveTest, SavesWhatAnApplyWouldWriteAndBothLoadAndTheCliReadItBack) {
 
   AnswerSaveDialog("campaign");
   PressCtrlS();
-  EXPECT_EQ(seen.filters, QStringList{"Settings files (*.ksr)"});
+  EXPECT_EQ(seen.name, "SaveDialog1");
+  EXPECT_EQ(seen.title, "Save settings");
+  EXPECT_EQ(seen.filters, QStringList{"KSR files (*.ksr)"});
   EXPECT_EQ(seen.suffix, "ksr");
   EXPECT_EQ(seen.directory, QDir(game.path()).absolutePath());
   EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
@@ -93,11 +102,20 @@ TEST_F(SaveTest, SavesWhatAnApplyWouldWriteAndBothLoadAndTheCliReadItBack) {
   // Through "&Load settings": edits made since are undone, nothing else moves.
   QTest::keyClick(Field(kShipyards), Qt::Key_T);
   QTest::keyClick(Field(kMerchants), Qt::Key_L);
+  QString openName, openTitle;
+  QStringList openFilters;
   WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+    // The open dialog is set up as it always was.
+    openName = dialog->objectName();
+    openTitle = dialog->windowTitle();
+    openFilters = dialog->nameFilters();
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText(saved);
     QMetaObject::invokeMethod(dialog, "accept");
   });
   QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+  EXPECT_EQ(openName, "OpenDialog1");
+  EXPECT_EQ(openTitle, "Open");
+  EXPECT_EQ(openFilters, QStringList{"KSR files (*.ksr)"});
   EXPECT_EQ(form->State().Effects, savedEffects);
   EXPECT_EQ(Level(kMerchants)->Text(), "60");
 
@@ -127,21 +145,103 @@ TEST_F(SaveTest, AnExistingFileIsReplacedWholeAfterTheDialogAsks) {
   EXPECT_LT(ReadFile(path).size(), 5000);
 }
 
-TEST_F(SaveTest, TheGamesNamesAreRefusedAndKeptAsTheyAre) {
+TEST_F(SaveTest, TheGamesNamesAreRefusedInTheDialogBeforeAnyQuestionAndItStaysOpen) {
   Start();
-  for (const QString name : {"EU2.exe", "eu2.backup.EXE"}) {
-    SCOPED_TRACE(name.toStdString());
-    recorder.messages.clear();
-    AnswerSaveDialog(name);
-    PressCtrlS();
-    ASSERT_EQ(recorder.messages.size(), 1);
-    EXPECT_TRUE(recorder.messages.front().startsWith("Error: Settings are not saved as "));
-    EXPECT_TRUE(recorder.messages.front().endsWith(". Choose another name."));
-    EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
-    EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
-    EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_TRUE(form->isVisible());
+  struct Case {
+    QString typed;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"EU2.exe", "the game executable"},       {"eu2.EXE", "the game executable"},
+      {Path("EU2.exe"), "the game executable"}, {"EU2.backup.exe", "the game's backup"},
+      {"eu2.BACKUP.exe", "the game's backup"},
+  };
+  // Each name is typed in turn into the one dialog, which is then cancelled.
+  bool dialogDone = false;
+  int asked = 0;  // questions the dialog asked, answered "No"
+  QStringList stillOpen;
+  QTimer answerNo;
+  answerNo.setInterval(10);
+  QObject::connect(&answerNo, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++asked;
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  answerNo.start();
+  WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+    for (const Case& c : cases) {
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+      QMetaObject::invokeMethod(dialog, "accept");
+      if (dialog->isVisible() && QApplication::activeModalWidget() == dialog) stillOpen << c.typed;
+    }
+    dialog->reject();
+    dialogDone = true;
+  });
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return dialogDone && !QApplication::activeModalWidget(); }));
+
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(recorder.messages.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.typed.toStdString());
+    EXPECT_TRUE(stillOpen.contains(c.typed));
+    const QString& message = recorder.messages[static_cast<qsizetype>(i)];
+    EXPECT_TRUE(message.startsWith("Error: Settings are not saved as \"")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString("\": that name is ") + c.kind + " \""))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(". Choose another name.")) << message.toStdString();
   }
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  EXPECT_EQ(QDir(game.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_TRUE(form->isVisible());
+}
+
+// Without a reporter of its own, the window shows the refusal in a box over
+// the dialog, which stays open for another name.
+TEST_F(SaveTest, TheRefusalBoxStandsOverTheDialog) {
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), original = BuildImage(RealisticPlan())));
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), original));
+  form = std::make_unique<Editor>(game.path(), QString());
+  form->show();
+  ASSERT_TRUE(WaitFor([this] { return form->State().Started; }));
+
+  bool dialogDone = false;
+  QWidget* shownDialog = nullptr;
+  QString boxText;
+  bool boxOverDialog = false;
+  bool openAfterBox = false;
+  QTimer answerBox;
+  answerBox.setInterval(10);
+  QObject::connect(&answerBox, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !shownDialog) return;
+    boxText = box->text();
+    boxOverDialog = box->parentWidget() == shownDialog;
+    box->button(QMessageBox::Ok)->click();
+  });
+  answerBox.start();
+  WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+    shownDialog = dialog;
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("EU2.exe");
+    QMetaObject::invokeMethod(dialog, "accept");
+    openAfterBox = dialog->isVisible();
+    dialog->reject();
+    shownDialog = nullptr;
+    dialogDone = true;
+  });
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return dialogDone && !QApplication::activeModalWidget(); }));
+  EXPECT_TRUE(boxOverDialog);
+  EXPECT_TRUE(boxText.startsWith("Settings are not saved as ")) << boxText.toStdString();
+  EXPECT_TRUE(openAfterBox);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
 }
 
 TEST_F(SaveTest, AFailedSaveShowsThePathAndTheReasonAndLeavesTheWindowAsItWas) {

@@ -210,11 +210,11 @@ TEST_F(MenuTest, RestoreFollowsTheGameOnDiskThatAnotherProgramChangedWhileTheMar
     SCOPED_TRACE(c.what);
     backup = BuildImage(RealisticPlan());
     Start(c.gamePlan);
-    EXPECT_EQ(RightClick(form->LabelOf(kArtillery)).enabled.contains(kItems[1]), !c.offeredAfter);
+    EXPECT_EQ(RightClick(form->LabelOf(kArtillery)).enabled.contains(kItems[2]), !c.offeredAfter);
     c.change();
     EXPECT_EQ(ReadFile(Path("EU2.exe")) != *backup, c.offeredAfter);
-    EXPECT_EQ(RightClick(form->LabelOf(kArtillery)).enabled.contains(kItems[1]), c.offeredAfter);
-    EXPECT_EQ(form->actions().at(1)->isEnabled(), c.offeredAfter);
+    EXPECT_EQ(RightClick(form->LabelOf(kArtillery)).enabled.contains(kItems[2]), c.offeredAfter);
+    EXPECT_EQ(form->actions().at(2)->isEnabled(), c.offeredAfter);
     EXPECT_EQ(form->LabelOf(kMerchants)->foregroundRole() == QPalette::Link, c.merchantsMarked);
     EXPECT_EQ(form->LabelOf(kMerchants)->toolTip().isEmpty(), !c.merchantsMarked);
   }

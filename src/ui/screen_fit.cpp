@@ -38,10 +38,20 @@ ScreenFit::ScreenFit(std::vector<QPushButton*> buttons, QWidget* form)
     : QObject(form), form_(*form), formSize_(form->size()), buttons_(std::move(buttons)) {
   // Tab reaches every control: the area shows whatever takes the focus.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (scrollArea_ && now && scrollArea_->widget()->isAncestorOf(now)) {
-      scrollArea_->ensureWidgetVisible(now, kFocusMargin, kFocusMargin);
-    }
+    if (scrollArea_ && now && scrollArea_->widget()->isAncestorOf(now)) ShowWhole(*now);
   });
+}
+
+void ScreenFit::ShowWhole(QWidget& focused) {
+  // The whole control: the area would show only a line edit's cursor, and a
+  // level box hands its focus on to the line edit inside it.
+  QWidget* control = &focused;
+  while (control->parentWidget() && control->parentWidget()->focusProxy() == control) {
+    control = control->parentWidget();
+  }
+  const QRect place(control->mapTo(scrollArea_->widget(), QPoint(0, 0)), control->size());
+  scrollArea_->ensureVisible(place.center().x(), place.center().y(),
+                             place.width() / 2 + kFocusMargin, place.height() / 2 + kFocusMargin);
 }
 
 void ScreenFit::Start() {

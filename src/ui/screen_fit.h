@@ -39,6 +39,8 @@ class ScreenFit : public QObject {
   void Fold(QSize room);
   void Unfold();
   void FollowScreen(QScreen* screen);
+  // Scrolls the focused control into view.
+  void ShowWhole(QWidget& focused);
   QMargins FrameMargins() const;
 
   QWidget& form_;

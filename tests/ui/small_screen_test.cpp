@@ -16,6 +16,15 @@ namespace {
 
 constexpr int kTabStops = 2 * kEffectCount + 3;
 
+std::string Describe(const QRect& rect) {
+  return QString("%1,%2 %3x%4")
+      .arg(rect.x())
+      .arg(rect.y())
+      .arg(rect.width())
+      .arg(rect.height())
+      .toStdString();
+}
+
 QString FocusName() {
   QWidget* focus = QApplication::focusWidget();
   // A level box hands its focus on to the line edit inside it.
@@ -65,26 +74,30 @@ class SmallScreenTest : public EditorTest {
       const auto* area = form->findChild<QScrollArea*>();
       const QWidget* clip = area && area->isAncestorOf(focus) ? area->viewport() : form.get();
       EXPECT_TRUE(clip->rect().contains(QRect(focus->mapTo(clip, QPoint(0, 0)), focus->size())))
-          << visited.back().toStdString() << " is out of view";
+          << visited.back().toStdString()
+          << " is out of view: " << Describe(QRect(focus->mapTo(clip, QPoint(0, 0)), focus->size()))
+          << " in " << Describe(clip->rect());
     }
     return visited;
   }
   void ExpectInsideItsScreen() {
     const QRect area = form->screen()->availableGeometry();
     EXPECT_TRUE(area.contains(form->frameGeometry()))
-        << "frame " << form->frameGeometry() << " outside " << area;
+        << "frame " << Describe(form->frameGeometry()) << " outside " << Describe(area);
   }
 };
 
-TEST_F(SmallScreenTest, TheSetUpHasASmallPrimaryScreen) {
-  EXPECT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 640, 400));
-  ASSERT_NE(Screen("Desk"), nullptr);
+TEST_F(SmallScreenTest, TheWindowOpensOnTheHandheldAtAScaleOf2) {
+  ASSERT_TRUE(Screen("Handheld") && Screen("Desk"));
+  EXPECT_EQ(Screen("Handheld")->availableGeometry(), QRect(0, 0, 640, 400));
   EXPECT_EQ(Screen("Desk")->availableGeometry().size(), QSize(1920, 1080));
+  Start();
+  EXPECT_EQ(form->screen(), Screen("Handheld"));
 }
 
 TEST_F(SmallScreenTest, TheFormScrollsInsideTheScreenWithItsButtonsInABarBelow) {
   Start();
-  ASSERT_EQ(form->screen(), QGuiApplication::primaryScreen());
+  ASSERT_EQ(form->screen(), Screen("Handheld"));
   ExpectInsideItsScreen();
   const auto* area = form->findChild<QScrollArea*>();
   ASSERT_NE(area, nullptr);
@@ -106,7 +119,7 @@ TEST_F(SmallScreenTest, TheFormScrollsInsideTheScreenWithItsButtonsInABarBelow) 
     EXPECT_TRUE(button->isVisible());
     EXPECT_FALSE(area->isAncestorOf(button));
     const QRect place(button->mapTo(form.get(), QPoint(0, 0)), button->size());
-    EXPECT_TRUE(window.contains(place)) << place << " outside " << window;
+    EXPECT_TRUE(window.contains(place)) << Describe(place) << " outside " << Describe(window);
     EXPECT_GE(place.top(), area->geometry().bottom());
     EXPECT_GT(place.left(), left);
     left = place.right();
@@ -156,14 +169,14 @@ TEST_F(SmallScreenTest, OnAScreenWhereItFitsTheFormIsAsBuiltAgain) {
 }  // namespace
 }  // namespace orvandel::testing
 
-// Two offscreen screens, given to Qt before the application starts: the
-// handheld first, so that the window opens there.
+// Two offscreen screens, given to Qt before the application starts; the
+// window opens on the handheld, which holds the top left corner.
 int main(int argc, char* argv[]) {
   QTemporaryFile screens;
   if (!screens.open()) return 2;
   screens.write(R"({"screens": [
-      {"name": "Handheld", "x": 0, "y": 0, "width": 1280, "height": 800},
-      {"name": "Desk", "x": 1280, "y": 0, "width": 3840, "height": 2160}]})");
+      {"name": "Desk", "x": 1280, "y": 0, "width": 3840, "height": 2160},
+      {"name": "Handheld", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
   screens.flush();
   qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
   qputenv("QT_SCALE_FACTOR", "2");

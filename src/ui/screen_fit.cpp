@@ -56,7 +56,8 @@ void ScreenFit::ShowWhole(QWidget& focused) {
 
 void ScreenFit::Start() {
   form_.installEventFilter(this);
-  if (const QWindow* window = form_.windowHandle()) {
+  if (QWindow* window = form_.windowHandle()) {
+    window->installEventFilter(this);
     connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
       FollowScreen(screen);
       Fit(Placement::kKeep);
@@ -67,10 +68,21 @@ void ScreenFit::Start() {
 }
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
-  // A window manager frames the window only once it is mapped: the size it
-  // was given on show left the frame out.
-  if (watched == &form_ && event->type() == QEvent::Move && FrameMargins() != fittedFrame_) {
-    Fit(Placement::kCentre);
+  // A window manager frames the window only as it maps it, after the show
+  // that sized it: once the frame is known, on the window's first exposure
+  // or as the frame moves the window, the fit takes it in. Queued, so that
+  // the event is done with before the window changes.
+  const bool framed = (watched == &form_ && event->type() == QEvent::Move) ||
+                      (watched == form_.windowHandle() && event->type() == QEvent::Expose);
+  if (framed && FrameMargins() != fittedFrame_ && !refitQueued_) {
+    refitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          refitQueued_ = false;
+          if (FrameMargins() != fittedFrame_) Fit(Placement::kCentre);
+        },
+        Qt::QueuedConnection);
   }
   return QObject::eventFilter(watched, event);
 }

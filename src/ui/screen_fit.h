@@ -51,6 +51,7 @@ class ScreenFit : public QObject {
   QPointer<QWidget> folded_;
   QPointer<QScrollArea> scrollArea_;
   QMargins fittedFrame_;
+  bool refitQueued_ = false;
   QMetaObject::Connection screenArea_;
 };
 

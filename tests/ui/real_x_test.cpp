@@ -386,12 +386,16 @@ TEST_F(SmallScreenRealXTest, TheWindowAndItsButtonsStayOnTheScreen) {
 
   // What the screen shows: Load, Apply and Close whole, right-aligned in the
   // window, at twice their size.
+  // The window may still be painting itself at its fitted size.
   const QString shot = GamePath("screen.png");
-  ASSERT_TRUE(Tool("import", {"-window", "root", shot}).has_value());
-  const QImage image(shot);
-  ASSERT_EQ(image.size(), screen.size());
-  const QList<QPair<int, int>> runs = ButtonColumns(image, client);
-  ASSERT_EQ(runs.size(), 3) << "buttons seen: " << runs.size();
+  QList<QPair<int, int>> runs;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!Tool("import", {"-window", "root", shot})) return false;
+    const QImage image(shot);
+    runs = image.size() == screen.size() ? ButtonColumns(image, client) : runs;
+    return runs.size() == 3;
+  })) << "buttons seen on the screen: "
+      << runs.size();
   const int widths[] = {2 * 89, 2 * 81, 2 * 81};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);

@@ -23,6 +23,10 @@ constexpr int kBarRightMargin = 16;
 constexpr int kBarMargin = 9;
 // Room kept around the focused control as the area scrolls to it.
 constexpr int kFocusMargin = 12;
+// How long after the first show, and how often, the fit looks for the frame
+// a window manager puts around the window.
+constexpr int kFrameWatchMs = 10'000;
+constexpr int kFrameWatchIntervalMs = 100;
 
 // Moves a control to another parent in the same window; it keeps its place,
 // its visibility and its place in the Tab order.
@@ -56,8 +60,7 @@ void ScreenFit::ShowWhole(QWidget& focused) {
 
 void ScreenFit::Start() {
   form_.installEventFilter(this);
-  if (QWindow* window = form_.windowHandle()) {
-    window->installEventFilter(this);
+  if (const QWindow* window = form_.windowHandle()) {
     connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
       FollowScreen(screen);
       Fit(Placement::kKeep);
@@ -65,26 +68,25 @@ void ScreenFit::Start() {
     FollowScreen(window->screen());
   }
   Fit(Placement::kCentre);
+  // A window manager frames the window as it maps it, after the show that
+  // sized it, and the system tells of that frame at no set moment, with no
+  // event of its own: the fit looks out for it for a while.
+  connect(&frameWatch_, &QTimer::timeout, this, &ScreenFit::FitToNewFrame);
+  frameWatch_.start(kFrameWatchIntervalMs);
+  QTimer::singleShot(kFrameWatchMs, this, [this] { frameWatch_.stop(); });
 }
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
-  // A window manager frames the window only as it maps it, after the show
-  // that sized it: once the frame is known, on the window's first exposure
-  // or as the frame moves the window, the fit takes it in. Queued, so that
-  // the event is done with before the window changes.
-  const bool framed = (watched == &form_ && event->type() == QEvent::Move) ||
-                      (watched == form_.windowHandle() && event->type() == QEvent::Expose);
-  if (framed && FrameMargins() != fittedFrame_ && !refitQueued_) {
-    refitQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          refitQueued_ = false;
-          if (FrameMargins() != fittedFrame_) Fit(Placement::kCentre);
-        },
-        Qt::QueuedConnection);
+  // Later frames come with a move of the window. Queued, so that the event
+  // is done with before the window changes.
+  if (watched == &form_ && event->type() == QEvent::Move && FrameMargins() != fittedFrame_) {
+    QMetaObject::invokeMethod(this, &ScreenFit::FitToNewFrame, Qt::QueuedConnection);
   }
   return QObject::eventFilter(watched, event);
+}
+
+void ScreenFit::FitToNewFrame() {
+  if (FrameMargins() != fittedFrame_) Fit(Placement::kCentre);
 }
 
 void ScreenFit::FollowScreen(QScreen* screen) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <vector>
 
 class QPushButton;
@@ -42,6 +43,8 @@ class ScreenFit : public QObject {
   // Scrolls the focused control into view.
   void ShowWhole(QWidget& focused);
   QMargins FrameMargins() const;
+  // Fits the window again once its frame has changed since the last fit.
+  void FitToNewFrame();
 
   QWidget& form_;
   const QSize formSize_;
@@ -51,7 +54,7 @@ class ScreenFit : public QObject {
   QPointer<QWidget> folded_;
   QPointer<QScrollArea> scrollArea_;
   QMargins fittedFrame_;
-  bool refitQueued_ = false;
+  QTimer frameWatch_;
   QMetaObject::Connection screenArea_;
 };
 

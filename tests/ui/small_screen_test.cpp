@@ -1,6 +1,7 @@
 // The window on a small screen: a handheld's 1280 by 800 pixels at a scale
 // factor of 2, beside a desk screen where the form fits. Runs on the
 // offscreen platform with those two screens.
+#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
@@ -172,13 +173,16 @@ TEST_F(SmallScreenTest, OnAScreenWhereItFitsTheFormIsAsBuiltAgain) {
 // Two offscreen screens, given to Qt before the application starts; the
 // window opens on the handheld, which holds the top left corner.
 int main(int argc, char* argv[]) {
-  QTemporaryFile screens;
+  // In the working folder, named without a drive: the platform's options are
+  // separated by colons.
+  QTemporaryFile screens("small_screens_XXXXXX.json");
   if (!screens.open()) return 2;
   screens.write(R"({"screens": [
       {"name": "Desk", "x": 1280, "y": 0, "width": 3840, "height": 2160},
       {"name": "Handheld", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
   screens.flush();
-  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
+  const QString path = QDir::current().relativeFilePath(screens.fileName());
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
   qputenv("QT_SCALE_FACTOR", "2");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

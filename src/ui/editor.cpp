@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QShowEvent>
 #include <QTimer>
+#include <vector>
 
 #include "app/apply.h"
 #include "app/silent_run.h"
@@ -12,9 +13,10 @@
 #include "core/game_names.h"
 #include "settings/settings_reader.h"
 #include "ui/busy_cursor_wait.h"
-#include "ui/centre_on_screen.h"
 #include "ui/level_box.h"
+#include "ui/make_child.h"
 #include "ui/message_box_reporter.h"
+#include "ui/screen_fit.h"
 #include "ui/settings_file_dialog.h"
 
 namespace orvandel {
@@ -33,6 +35,7 @@ Editor::Editor(QString exeDir, QString firstArgument, Reporter* reporter)
   BuildControls();
   SetTabOrder();
   BuildMenu();
+  screenFit_ = MakeChild<ScreenFit>(this, std::vector<QPushButton*>{Button3, Button5, Button4});
 }
 
 Editor::~Editor() {
@@ -45,7 +48,8 @@ void Editor::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownBefore_) return;
   shownBefore_ = true;
-  CentreOnScreen(*this);
+  // Fitted to its screen and centred there, and fitted again as that changes.
+  screenFit_->Start();
   // Queued, so that the window is on screen before any start-up message; a
   // window manager's activation is not needed and later ones never count.
   QTimer::singleShot(0, this, &Editor::StartUpOnFirstShow);

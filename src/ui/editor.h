@@ -21,6 +21,7 @@ namespace orvandel {
 
 class LevelBox;
 class MessageBoxReporter;
+class ScreenFit;
 
 // The editor window: 26 effects in six groups, each a field box and a level
 // box tied to its EffectSetting, and the buttons that load, apply and close.
@@ -130,6 +131,8 @@ class Editor : public QWidget {
   // The link colour made readable on the window's palette; found when first needed.
   QColor markColour_;
 
+  // Keeps the window on its screen; the form scrolls where it does not fit.
+  ScreenFit* screenFit_ = nullptr;
   bool shownBefore_ = false;
   bool fillingAtStartUp_ = false;
 };

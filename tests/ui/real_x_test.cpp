@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,19 +95,23 @@ const Choice kChoices[] = {
 class RealXTest : public ::testing::TestWithParam<Choice> {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"}) {
       ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
           << tool << " is missing; scripts/install-deps installs it";
     }
-    StartX();
+    StartX(ScreenSize());
     if (HasFatalFailure()) return;
     StartWindowManager();
   }
 
-  void StartX() {
+  // The X screen's size in pixels, as Xvfb takes it.
+  virtual QString ScreenSize() const { return "1024x768"; }
+
+  void StartX(const QString& screenSize) {
     // -displayfd picks a free display number and writes it to our stdout.
     xvfb = std::make_unique<Child>(
-        "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        "Xvfb",
+        QStringList{"-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"},
         QProcessEnvironment::systemEnvironment());
     QProcess& server = xvfb->Process();
     ASSERT_TRUE(WaitUntil([&] {
@@ -308,6 +314,101 @@ TEST_F(RealXTest, TheMenuOpensFromALabelAndTheMenuKeysAndSavesThroughTheDialog) 
   const QByteArray saved = ReadFile(GamePath("saved.ksr"));
   EXPECT_TRUE(saved.startsWith("Research requirements of EU2.exe, saved by orvandel\r\n"));
   EXPECT_EQ(saved.count("\r\n"), 27);
+
+  ASSERT_TRUE(Keys({"key", "alt+c"}));
+  QProcess& process = program->Process();
+  ASSERT_TRUE(process.waitForFinished(kLimitMs)) << "Alt+C did not close the editor";
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(ReadFile(GamePath("EU2.exe")) == original) << "EU2.exe changed";
+}
+
+// A handheld's screen: 1280 by 800 pixels, its desktop scaled by 2. The form,
+// 1570 pixels wide at that scale, cannot fit.
+class SmallScreenRealXTest : public RealXTest {
+ protected:
+  QString ScreenSize() const override { return "1280x800"; }
+
+  // The window's frame on the screen: its client area, as xwininfo gives
+  // it, grown by the frame the window manager states; none before it does.
+  std::optional<QRect> Frame(const QString& window, QRect* client) const {
+    const QString info = Tool("xwininfo", {"-id", window}).value_or("");
+    const auto value = [&](const QString& key) {
+      const qsizetype at = info.indexOf(key + ":");
+      return at < 0 ? -1 : info.mid(at + key.size() + 1).section('\n', 0, 0).trimmed().toInt();
+    };
+    *client = QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                    value("Height"));
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QString extents =
+        Tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).value_or("").section('=', 1);
+    const QStringList sides = extents.split(',', Qt::SkipEmptyParts);
+    if (sides.size() != 4 || value("Width") <= 0) return std::nullopt;
+    return client->adjusted(-sides[0].trimmed().toInt(), -sides[2].trimmed().toInt(),
+                            sides[1].trimmed().toInt(), sides[3].trimmed().toInt());
+  }
+};
+
+// Runs of columns in the bottom band of the client area that differ from the
+// band's background: the buttons in the bar, as the screen shows them.
+QList<QPair<int, int>> ButtonColumns(const QImage& screen, const QRect& client) {
+  constexpr int kBand = 80;  // within the bar, below anything that scrolls
+  const int bottom = std::min(client.bottom(), screen.height() - 1);
+  const QRgb background = screen.pixel(std::max(client.left() + 4, 0), bottom - 4);
+  QList<QPair<int, int>> runs;
+  for (int x = std::max(client.left(), 0); x <= std::min(client.right(), screen.width() - 1); ++x) {
+    bool differs = false;
+    for (int y = bottom - kBand; y <= bottom && !differs; ++y) {
+      differs = screen.pixel(x, y) != background;
+    }
+    if (!differs) continue;
+    if (!runs.isEmpty() && runs.back().second == x - 1) {
+      runs.back().second = x;
+    } else {
+      runs.append({x, x});
+    }
+  }
+  return runs;
+}
+
+TEST_F(SmallScreenRealXTest, TheWindowAndItsButtonsStayOnTheScreen) {
+  const QByteArray original = BuildImage(RealisticPlan());
+  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), original));
+  ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), original));
+  environment.insert("QT_SCALE_FACTOR", "2");
+  const QString editor = StartEditor();
+  ASSERT_FALSE(editor.isEmpty());
+
+  const QRect screen(0, 0, 1280, 800);
+  QRect client;
+  std::optional<QRect> frame;
+  EXPECT_TRUE(WaitUntil([&] {
+    frame = Frame(editor, &client);
+    return frame && screen.contains(*frame);
+  })) << "the frame "
+      << (frame ? frame->x() : 0) << "," << (frame ? frame->y() : 0) << " "
+      << (frame ? frame->width() : 0) << "x" << (frame ? frame->height() : 0)
+      << " is not within the screen";
+
+  // What the screen shows: Load, Apply and Close whole, right-aligned in the
+  // window, at twice their size.
+  // The window may still be painting itself at its fitted size.
+  const QString shot = GamePath("screen.png");
+  QList<QPair<int, int>> runs;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!Tool("import", {"-window", "root", shot})) return false;
+    const QImage image(shot);
+    runs = image.size() == screen.size() ? ButtonColumns(image, client) : runs;
+    return runs.size() == 3;
+  })) << "buttons seen on the screen: "
+      << runs.size();
+  const int widths[] = {2 * 89, 2 * 81, 2 * 81};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(runs[i].second - runs[i].first + 1, widths[i], 4);
+    EXPECT_GE(runs[i].first, screen.left());
+    EXPECT_LE(runs[i].second, screen.right());
+  }
+  EXPECT_NEAR(runs[2].second, client.right() - 2 * 16, 4);
 
   ASSERT_TRUE(Keys({"key", "alt+c"}));
   QProcess& process = program->Process();

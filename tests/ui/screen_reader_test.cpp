@@ -17,6 +17,7 @@
 #include "core/edit_state.h"
 #include "core/effect_catalogue.h"
 #include "image_builder.h"
+#include "qt_printers.h"
 #include "real_x_fixture.h"
 
 namespace orvandel::testing {
@@ -168,15 +169,15 @@ TEST_F(ScreenReaderTest, EveryControlOfTheEditorIsNamedValuedAndRelatedInWindowO
   ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), image));
   ASSERT_FALSE(StartEditor().isEmpty());
 
-  // The boxes are filled just after the window shows: read until they are.
+  // The boxes are filled just after the window shows: read until they are,
+  // which the level boxes' text shows (no planned level is 0 in all rows).
   std::vector<Node> tree;
-  const int merchants = EffectCatalogue::WindowOrder().front();
-  const QString merchantsBox = Text(EffectCatalogue::Record(merchants).label) + " research field";
   ASSERT_TRUE(WaitUntil([&] {
     tree = ReadTree("Orvandel v1.2");
-    const std::vector<int> box = Find(tree, [&](const Node& n) { return n.name == merchantsBox; });
-    return HasFailure() || (box.size() == 1 && tree[box.front()].text.value_or("") != "");
-  }));
+    return HasFailure() || !Find(tree, [](const Node& n) {
+                              return n.role == "spin button" && n.text.value_or("0") != "0";
+                            }).empty();
+  })) << "the level boxes were never filled";
   ASSERT_FALSE(HasFailure());
 
   const std::vector<int> windows =
@@ -233,22 +234,26 @@ TEST_F(ScreenReaderTest, EveryControlOfTheEditorIsNamedValuedAndRelatedInWindowO
     const int labelNode = one("label", label);
     const int fieldBox = one("combo box", label + " research field");
     const int levelBox = one("spin button", label + " technology level");
-    if (labelNode < 0 || fieldBox < 0 || levelBox < 0) continue;
 
-    const Node& box = tree[fieldBox];
-    EXPECT_EQ(box.text.value_or("(no text)"), FieldWord(PlannedField(k)));
-    EXPECT_TRUE(box.Relates("labelled-by", labelNode));
-    EXPECT_TRUE(tree[labelNode].Relates("label-for", fieldBox));
-    const std::vector<int> lists =
-        Find(tree, [&](const Node& n) { return n.IsChildOf(box) && n.role == "list"; });
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(tree[lists.front()].name, label + " research fields");
-
-    const Node& level = tree[levelBox];
-    ASSERT_TRUE(level.value.has_value()) << "the level box has no value";
-    EXPECT_EQ(*level.value, PlannedLevel(k));
-    EXPECT_EQ(*level.minimum, 0);
-    EXPECT_EQ(*level.maximum, LevelMaximum(ResearchField(PlannedField(k))));
+    if (fieldBox >= 0) {
+      const Node& box = tree[fieldBox];
+      EXPECT_EQ(box.text.value_or("(no text)"), FieldWord(PlannedField(k)));
+      const std::vector<int> lists =
+          Find(tree, [&](const Node& n) { return n.IsChildOf(box) && n.role == "list"; });
+      EXPECT_EQ(lists.size(), 1u);
+      if (lists.size() == 1) EXPECT_EQ(tree[lists.front()].name, label + " research fields");
+      if (labelNode >= 0) {
+        EXPECT_TRUE(box.Relates("labelled-by", labelNode));
+        EXPECT_TRUE(tree[labelNode].Relates("label-for", fieldBox));
+      }
+    }
+    if (levelBox >= 0) {
+      const Node& level = tree[levelBox];
+      EXPECT_EQ(level.text.value_or("(no text)"), QString::number(PlannedLevel(k)));
+      EXPECT_EQ(level.value.value_or(-1), PlannedLevel(k));
+      EXPECT_EQ(level.minimum.value_or(-1), 0);
+      EXPECT_EQ(level.maximum.value_or(-1), LevelMaximum(ResearchField(PlannedField(k))));
+    }
   }
 }
 

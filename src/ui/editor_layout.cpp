@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/effect_catalogue.h"
+#include "ui/accessible_controls.h"
 #include "ui/editor.h"
 #include "ui/field_combo_box.h"
 #include "ui/form_button.h"
@@ -82,6 +83,7 @@ void Editor::BuildControls() {
   setFont(FormFont("MS Sans Serif", installed));
   const QFont fieldBoxFont = FormFont("Arial", installed);
   const ApplicationFontWhileBuilding formFont(font());
+  InstallAccessibleControls();
 
   std::array<QGroupBox*, 6> groups{};
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -91,7 +93,8 @@ void Editor::BuildControls() {
     groups[g]->setGeometry(GroupGeometry(group.groupBox));
   }
 
-  for (int k = 0; k < kEffectCount; ++k) {
+  // Made in window order, the order in which a screen reader meets them.
+  for (const int k : EffectCatalogue::WindowOrder()) {
     const EffectRecord& effect = EffectCatalogue::Record(k);
     QGroupBox* group = findChild<QGroupBox*>(ToQString(effect.groupBox));
     const bool wide = group->width() > 233;
@@ -108,7 +111,8 @@ void Editor::BuildControls() {
     }
     row.label->setObjectName(ToQString(effect.labelControl));
 
-    row.fieldBox = MakeChild<FieldComboBox>(group, fieldBoxFont);
+    auto* const fieldBox = MakeChild<FieldComboBox>(group, fieldBoxFont);
+    row.fieldBox = fieldBox;
     row.fieldBox->setObjectName(ToQString(effect.fieldBox));
     for (const std::string_view word : kFieldWords) {
       row.fieldBox->addItem(QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size())));
@@ -116,6 +120,9 @@ void Editor::BuildControls() {
     row.fieldBox->setCurrentIndex(-1);
     row.fieldBox->setToolTip("Research field");
     row.fieldBox->setAccessibleName(label + " research field");
+    fieldBox->SetListName(label + " research fields");
+    // The labels have no '&': the buddy only relates the label to its box.
+    row.label->setBuddy(row.fieldBox);
     row.fieldBox->setGeometry(QRect(QPoint(wide ? 144 : 112, top), kFieldBoxSize));
     connect(row.fieldBox, &QComboBox::activated, this, [this, k] { FieldChanged(k); });
 

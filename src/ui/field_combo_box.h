@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QString>
 
 namespace orvandel {
 
@@ -11,11 +13,28 @@ namespace orvandel {
 // made, the font reaches the popup anyway when the popup is made on first use,
 // so the silent run, which never opens one, does not build 26 of them.
 class FieldComboBox : public QComboBox {
+  Q_OBJECT
+
  public:
   FieldComboBox(const QFont& font, QWidget* parent) : QComboBox(parent) {
     constructing_ = true;
     setFont(font);
     constructing_ = false;
+  }
+
+  // The name a screen reader gives the popup's list once it is made.
+  void SetListName(const QString& name) { listName_ = name; }
+  // The popup's list, made now if it is not yet, and named. The list is made
+  // only when it is opened or a screen reader asks for it.
+  QAbstractItemView* NamedList() const {
+    QAbstractItemView* list = view();
+    if (list->accessibleName() != listName_) list->setAccessibleName(listName_);
+    return list;
+  }
+
+  void showPopup() override {
+    NamedList();
+    QComboBox::showPopup();
   }
 
  protected:
@@ -29,6 +48,7 @@ class FieldComboBox : public QComboBox {
 
  private:
   bool constructing_ = false;
+  QString listName_;
 };
 
 }  // namespace orvandel

@@ -1,5 +1,6 @@
 #include "ui/level_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -18,6 +19,10 @@ LevelBox::LevelBox(QWidget* parent) : QAbstractSpinBox(parent) {
   setKeyboardTracking(false);
   lineEdit()->setText("0");
   connect(lineEdit(), &QLineEdit::textChanged, this, &LevelBox::Changed);
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+    QAccessibleValueChangeEvent event(this, Value());
+    QAccessible::updateAccessibility(&event);
+  });
 }
 
 QString LevelBox::Text() const { return lineEdit()->text(); }

@@ -11,6 +11,10 @@ namespace orvandel {
 // only when the program sets it, when it steps and when the focus leaves it.
 class LevelBox : public QAbstractSpinBox {
   Q_OBJECT
+  // Read by Qt's accessible spin box, as a screen reader's value and range.
+  Q_PROPERTY(int value READ Value WRITE SetValue)
+  Q_PROPERTY(int minimum READ Minimum CONSTANT)
+  Q_PROPERTY(int maximum READ Maximum)
 
  public:
   explicit LevelBox(QWidget* parent = nullptr);
@@ -20,6 +24,7 @@ class LevelBox : public QAbstractSpinBox {
   // Shows the decimal digits of value limited to 0..Maximum().
   void SetValue(std::int32_t value);
 
+  std::int32_t Minimum() const { return 0; }
   std::int32_t Maximum() const { return maximum_; }
   // Leaves the text alone: a value above the new maximum stays until limited.
   void SetMaximum(std::int32_t maximum) { maximum_ = maximum; }

@@ -1,11 +1,38 @@
 #include "ui/message_box_reporter.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QShowEvent>
 
 #include "ui/centre_on_screen.h"
 
 namespace orvandel {
 namespace {
+
+QString IconName(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Information:
+      return "Information";
+    case QMessageBox::Warning:
+      return "Warning";
+    case QMessageBox::Critical:
+      return "Error";
+    case QMessageBox::Question:
+      return "Question";
+    case QMessageBox::NoIcon:
+      break;
+  }
+  return {};
+}
+
+// Qt leaves a message box's icon and its row of buttons unnamed, so a screen
+// reader announces an empty image and an empty panel.
+void NameParts(QMessageBox& box) {
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (!label->pixmap().isNull()) label->setAccessibleName(IconName(box.icon()));
+  }
+  if (auto* buttons = box.findChild<QDialogButtonBox*>()) buttons->setAccessibleName("Buttons");
+}
 
 // A dialog is placed over its parent by default; these boxes belong in the
 // middle of the screen.
@@ -15,6 +42,7 @@ class CentredMessageBox : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* event) override {
+    NameParts(*this);
     QMessageBox::showEvent(event);
     CentreOnScreen(*this);
   }

@@ -110,7 +110,9 @@ TEST_F(ResetTest, IsOfferedOnlyWhereTheBackupIsACopyAndTheFormDiffersFromIt) {
     const MenuSeen seen = RightClick(form->LabelOf(kArtillery), kReset);
     EXPECT_EQ(seen.enabled.contains(kReset), c.offered);
     EXPECT_EQ(seen.enabled.contains(kRestore), c.restoreOffered);
-    if (c.offered && !c.backup) EXPECT_EQ(Effect(kMerchants), merchants);
+    if (c.offered && !c.backup) {
+      EXPECT_EQ(Effect(kMerchants), merchants);
+    }
     EXPECT_EQ(MarkedRows(), c.marksLeft);
     EXPECT_FALSE(ResetAction()->isEnabled());
     EXPECT_EQ(ReadFile(Path("EU2.exe")), game);

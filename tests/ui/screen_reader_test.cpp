@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,17 @@ ImagePlan Plan() {
   return plan;
 }
 
+// A few rows the original game has otherwise: the window marks them.
+constexpr int kMarkedRows[] = {0, 9, 21};
+int OriginalField(int k) { return (PlannedField(k) + 1) % 4; }
+constexpr int kOriginalLevel = 3;
+
+ImagePlan OriginalPlan() {
+  ImagePlan plan = Plan();
+  for (const int k : kMarkedRows) plan = WithSite(plan, k, OriginalField(k), kOriginalLevel);
+  return plan;
+}
+
 class ScreenReaderTest : public RealXFixture {
  protected:
   void SetUp() override {
@@ -164,9 +176,8 @@ class ScreenReaderTest : public RealXFixture {
 };
 
 TEST_F(ScreenReaderTest, EveryControlOfTheEditorIsNamedValuedAndRelatedInWindowOrder) {
-  const QByteArray image = BuildImage(Plan());
-  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), image));
-  ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), image));
+  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), BuildImage(Plan())));
+  ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), BuildImage(OriginalPlan())));
   ASSERT_FALSE(StartEditor().isEmpty());
 
   // The boxes are filled just after the window shows: read until they are,
@@ -234,6 +245,17 @@ TEST_F(ScreenReaderTest, EveryControlOfTheEditorIsNamedValuedAndRelatedInWindowO
     const int labelNode = one("label", label);
     const int fieldBox = one("combo box", label + " research field");
     const int levelBox = one("spin button", label + " technology level");
+    // A marked row's boxes tell the original setting; the others their hint.
+    const bool marked =
+        std::find(std::begin(kMarkedRows), std::end(kMarkedRows), k) != std::end(kMarkedRows);
+    const QString original =
+        "Original game: " + FieldWord(OriginalField(k)) + " " + QString::number(kOriginalLevel);
+    if (fieldBox >= 0) {
+      EXPECT_EQ(tree[fieldBox].description, marked ? original : QString("Research field"));
+    }
+    if (levelBox >= 0) {
+      EXPECT_EQ(tree[levelBox].description, marked ? original : QString("Technology level"));
+    }
 
     if (fieldBox >= 0) {
       const Node& box = tree[fieldBox];
@@ -241,7 +263,9 @@ TEST_F(ScreenReaderTest, EveryControlOfTheEditorIsNamedValuedAndRelatedInWindowO
       const std::vector<int> lists =
           Find(tree, [&](const Node& n) { return n.IsChildOf(box) && n.role == "list"; });
       EXPECT_EQ(lists.size(), 1u);
-      if (lists.size() == 1) EXPECT_EQ(tree[lists.front()].name, label + " research fields");
+      if (lists.size() == 1) {
+        EXPECT_EQ(tree[lists.front()].name, label + " research fields");
+      }
       if (labelNode >= 0) {
         EXPECT_TRUE(box.Relates("labelled-by", labelNode));
         EXPECT_TRUE(tree[labelNode].Relates("label-for", fieldBox));

@@ -42,7 +42,9 @@ ScreenFit::ScreenFit(std::vector<QPushButton*> buttons, QWidget* form)
     : QObject(form), form_(*form), formSize_(form->size()), buttons_(std::move(buttons)) {
   // Tab reaches every control: the area shows whatever takes the focus.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (scrollArea_ && now && scrollArea_->widget()->isAncestorOf(now)) ShowWhole(*now);
+    // Controls move while the area is made: it holds no page yet.
+    const QWidget* page = scrollArea_ ? scrollArea_->widget() : nullptr;
+    if (page && now && page->isAncestorOf(now)) ShowWhole(*now);
   });
 }
 

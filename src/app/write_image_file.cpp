@@ -57,7 +57,9 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
     }
   }
   if (!KeepsCheckSites(files, write.sites, write.bytes, reporter)) return Outcome::kCannotUseInput;
-  if (const std::optional<Failure> cannot = WhyCannotReplace(exe)) {
+  // The new file is made before any backup, so that a failure changes nothing.
+  Replacement replacement(exe, trial);
+  if (const std::optional<Failure> cannot = replacement.Prepare()) {
     reporter.Fail(*cannot);
     return Outcome::kCannotWrite;
   }
@@ -65,7 +67,7 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
       !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade, trial)) {
     return Outcome::kCannotWrite;
   }
-  if (!ReplaceFileContent(exe, write.bytes, reporter, trial)) return Outcome::kReplaceFailed;
+  if (!replacement.Commit(write.bytes, reporter)) return Outcome::kReplaceFailed;
   return Outcome::kDone;
 }
 

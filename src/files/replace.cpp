@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "files/fresh_file.h"
 #include "files/paths.h"
 #include "files/platform.h"
 
@@ -76,52 +75,46 @@ std::optional<Failure> WriteRefusal(const QString& full) {
 }  // namespace
 
 std::optional<Failure> WhyCannotReplace(const QString& name) {
-  const QString full = FullPath(name);
-  if (std::optional<Failure> refusal = WriteRefusal(full)) return refusal;
   // Made for real, and removed again at once.
-  FreshFile probe(WrittenPath(full), {});
-  if (!probe.Create()) return Failure{Failure::Kind::kCannotCreate, full, probe.ErrorString()};
+  return Replacement(name, {}).Prepare();
+}
+
+Replacement::Replacement(const QString& name, FileTrial trial)
+    : full_(FullPath(name)), target_(WrittenPath(full_)), trial_(trial), file_(target_, trial) {}
+
+std::optional<Failure> Replacement::Prepare() {
+  if (std::optional<Failure> refusal = WriteRefusal(full_)) return refusal;
+  replacing_ = QFileInfo::exists(target_);
+  if (trial_.fault == FileFault::kCreate || !file_.Create()) {
+    return Failure{Failure::Kind::kCannotCreate, full_, file_.ErrorString()};
+  }
   return std::nullopt;
 }
 
-bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
-                        FileTrial trial) {
-  const QString full = FullPath(name);
+bool Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   auto fail = [&](Failure::Kind kind, const QString& reason) {
-    reporter.Fail({kind, full, reason});
+    reporter.Fail({kind, full_, reason});
     return false;
   };
-  if (std::optional<Failure> refusal = WriteRefusal(full)) {
-    reporter.Fail(*refusal);
-    return false;
-  }
-  const QString target = WrittenPath(full);
-  const bool replacing = QFileInfo::exists(target);
-  // Removed again on every way out but the rename.
-  FreshFile file(target, trial);
-  if (trial.fault == FileFault::kCreate || !file.Create()) {
-    return fail(Failure::Kind::kCannotCreate, file.ErrorString());
-  }
-
   const qint64 count = bytes.size();
   qint64 written = -1;
-  if (trial.fault == FileFault::kShortWrite) {
-    written = file.WriteAll(bytes.first(count / 2));
+  if (trial_.fault == FileFault::kShortWrite) {
+    written = file_.WriteAll(bytes.first(count / 2));
     if (written == count) written = count - 1;
-  } else if (trial.fault != FileFault::kWriteError) {
-    written = file.WriteAll(bytes);
+  } else if (trial_.fault != FileFault::kWriteError) {
+    written = file_.WriteAll(bytes);
   }
-  if (written != count) return ReportUnwritten(file.File(), full, written, count, reporter);
+  if (written != count) return ReportUnwritten(file_.File(), full_, written, count, reporter);
   // After the bytes reach the file: writing them would clear set-id bits
   // again. Before the sync, which takes the owner and mode to the disk too.
-  if (replacing) platform::KeepOwnerAndMode(target, file.File());
-  if (const platform::Status synced = file.SyncAndClose(); !synced.IsDone()) {
+  if (replacing_) platform::KeepOwnerAndMode(target_, file_.File());
+  if (const platform::Status synced = file_.SyncAndClose(); !synced.IsDone()) {
     return fail(Failure::Kind::kCannotWrite, synced.reason);
   }
 
-  const platform::Status renamed = trial.fault == FileFault::kReplace
+  const platform::Status renamed = trial_.fault == FileFault::kReplace
                                        ? platform::Status::Failed("cannot replace it")
-                                       : platform::ReplaceByRename(file.Path(), target);
+                                       : platform::ReplaceByRename(file_.Path(), target_);
   if (!renamed.IsDone()) {
     // Where another program's open handle stopped the replace, the game or
     // the new file (a virus scan), for longer than was waited, that is the news.
@@ -129,12 +122,12 @@ bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& rep
         renamed.IsHeld() ? Failure::Kind::kHeldOpen : Failure::Kind::kCannotWrite;
     return fail(kind, renamed.reason);
   }
-  if (trial.observer) trial.observer->RenameMade(file.Path(), target, replacing);
-  file.PutInPlace();
+  if (trial_.observer) trial_.observer->RenameMade(file_.Path(), target_, replacing_);
+  file_.PutInPlace();
   // Until the folder's entry is on the disk, a power cut can bring back the
   // old file, after success was reported.
-  const QString folder = QFileInfo(target).absolutePath();
-  if (const platform::Status synced = trial.fault == FileFault::kSyncFolder
+  const QString folder = QFileInfo(target_).absolutePath();
+  if (const platform::Status synced = trial_.fault == FileFault::kSyncFolder
                                           ? platform::Status::Failed("cannot sync it")
                                           : platform::SyncFolder(folder);
       !synced.IsDone()) {
@@ -142,8 +135,18 @@ bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& rep
     return fail(Failure::Kind::kCannotWrite,
                 synced.reason + " (the new content is in place, but may not be on the disk yet)");
   }
-  if (trial.observer) trial.observer->FolderSynced(folder);
+  if (trial_.observer) trial_.observer->FolderSynced(folder);
   return true;
+}
+
+bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
+                        FileTrial trial) {
+  Replacement replacement(name, trial);
+  if (const std::optional<Failure> cannot = replacement.Prepare()) {
+    reporter.Fail(*cannot);
+    return false;
+  }
+  return replacement.Commit(bytes, reporter);
 }
 
 bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter) {

@@ -6,6 +6,7 @@
 
 #include "core/reporter.h"
 #include "files/file_trial.h"
+#include "files/fresh_file.h"
 
 namespace orvandel {
 
@@ -14,6 +15,29 @@ namespace orvandel {
 // or kHeldOpen), or that the replacement cannot be created beside the file
 // the name leads to (kCannotCreate). Nothing when it could.
 std::optional<Failure> WhyCannotReplace(const QString& name);
+
+// A replace of a file's content in two steps: Prepare() makes the new file
+// beside the file the name leads to, which proves that the replace can be
+// made before anything else is changed, and Commit() writes it and puts it in
+// place as ReplaceFileContent does. A replacement never committed is removed.
+class Replacement {
+ public:
+  Replacement(const QString& name, FileTrial trial);
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  // What WhyCannotReplace says, but for the new file, which is kept.
+  std::optional<Failure> Prepare();
+  // Only after a Prepare() that succeeded. Exactly one message on failure.
+  bool Commit(QByteArrayView bytes, Reporter& reporter);
+
+ private:
+  const QString full_;
+  const QString target_;
+  const FileTrial trial_;
+  FreshFile file_;
+  bool replacing_ = false;
+};
 
 // Replaces a file's content with `bytes` in one step that survives a power
 // cut: the new content goes to a new file beside the file the name leads to

@@ -220,5 +220,26 @@ TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
   }
 }
 
+// The new file is made before the one-time backup: a first apply that cannot
+// make it leaves no backup of a game it never changed.
+TEST(FirstApplyWhoseNewFileCannotBeMade, LeavesNoBackupAndNoChange) {
+  const QByteArray original = testing::BuildImage(testing::RealisticPlan());
+  QTemporaryDir dir;
+  const QString game = dir.path() + "/EU2.exe";
+  ASSERT_TRUE(WriteFile(game, original));
+  ASSERT_TRUE(WriteFile(dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
+
+  Collector cli;
+  const SettingsFileApply applied = ApplySettingsFile(
+      ResolveGame(dir.path()), dir.path() + "/my.ksr", false, cli, FileFault::kCreate);
+  EXPECT_EQ(applied.status, Outcome::kCannotWrite);
+  ASSERT_EQ(cli.failures.size(), 1);
+  EXPECT_EQ(cli.failures[0].kind, Failure::Kind::kCannotCreate);
+  EXPECT_TRUE(cli.notices.isEmpty());
+  EXPECT_EQ(ReadFile(game), original);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList({"EU2.exe", "my.ksr"}));
+}
+
 }  // namespace
 }  // namespace orvandel

@@ -1,5 +1,6 @@
 // "Save settings…": the save dialog, what is written, and the round trips
 // through "&Load settings" and orvandel-cli apply.
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -171,6 +172,9 @@ TEST_F(SaveTest, TheGamesNamesAreRefusedInTheDialogBeforeAnyQuestionAndItStaysOp
   answerNo.start();
   WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
     for (const Case& c : cases) {
+      // A name typed afresh: the file a name typed before picked in the list
+      // would otherwise stay picked where the field has no focus (Windows).
+      dialog->findChild<QAbstractItemView*>("listView")->selectionModel()->clear();
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
       QMetaObject::invokeMethod(dialog, "accept");
       if (dialog->isVisible() && QApplication::activeModalWidget() == dialog) stillOpen << c.typed;

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Both programs under Wine beside a stand-in for a virus scanner (hold_file.exe),
 # which holds the game, or each new file in the game folder, open for a while
-# without letting others change it: first and later applies and restores wait
-# such holds out and succeed, writing the bytes
-# the Linux orvandel-cli writes; a hold past the wait is told with exit 4, the
-# game as it was and no file of ours left behind. Uses its own Wine prefix.
-# (The window's first silent run under such holds is not run here: its key
-# answer to the backup notice was not reliable enough under Wine.)
+# without letting others change it: first and later applies, restores and the
+# window's first silent run, its backup notice answered with a key, wait such
+# holds out and succeed, writing the bytes the Linux orvandel-cli writes; a
+# hold past the wait is told with exit 4, the game as it was and no file of
+# ours left behind. Uses its own Wine prefix, and a private X screen for the
+# window.
 # Usage: wine_scanner_test.sh ORVANDEL_CLI_EXE ORVANDEL_EXE HOLD_FILE_EXE \
 #          LINUX_ORVANDEL_CLI MAKE_SAMPLE_GAME
 set -uo pipefail
@@ -16,44 +16,19 @@ window=$(realpath "$2")
 holder=$(realpath "$3")
 linux_cli=$(realpath "$4")
 make_game=$(realpath "$5")
+here=$(dirname "$(realpath "$0")")
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=tests/windows/wine_common.sh
+. "$here/wine_common.sh"
 holder_run=
-xvfb=
-manager=
 cleanup() {
   [ -n "$holder_run" ] && kill -KILL "$holder_run" 2>/dev/null
   wineserver -k 2>/dev/null
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  stop_screen
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-failed=0
-passed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.05
-  done
-}
-# A Linux path as Windows programs under Wine name it.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Starts the scanner with the arguments that follow $1, and waits until it
 # says the word $1: "holding" once it holds the file, "watching" once it
@@ -88,6 +63,7 @@ cli_run() {
 }
 status_is() { [ "$(cat "$work/status")" = "$1" ]; }
 
+start_screen || exit 1
 wineboot --init >/dev/null 2>&1
 
 printf '%s\r\n' 'Scanner settings' 'AllowMerchants;trade;2' 'AllowArtillery;land;12' \
@@ -155,5 +131,47 @@ check "a hold past the wait: the game as it was" cmp -s "$game/EU2.exe" "$work/o
 check "a hold past the wait: no backup" test ! -e "$game/EU2.backup.exe"
 check "a hold past the wait: nothing of ours left in the folder" nothing_left "$game"
 
-echo "wine-scanner: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+# The window's first silent run, beside the game, while the scanner holds the
+# game ("game") or each new file in its folder ("new") for $3 ms. The backup
+# notice comes up before anything is written; the game is held from then on,
+# so that the backup and the replace that follow the answer meet the hold.
+# Usage: held_window_run WHAT game|new MILLISECONDS
+held_window_run() {
+  local what=$1 hold=$2 milliseconds=$3 run status
+  game=$work/window-$hold
+  mkdir -p "$game"
+  cp "$work/original.exe" "$game/EU2.exe"
+  cp "$work/scan.ksr" "$game/default.ksr"
+  cp "$window" "$game/orvandel.exe"
+  if [ "$hold" = new ]; then
+    start_holder watching --new-in "$(winpath "$game")" "$milliseconds"
+    check "$what: the scanner watches before the run" [ $? -eq 0 ]
+  fi
+  (cd "$game" && timeout 120 wine ./orvandel.exe -s >/dev/null 2>&1) &
+  run=$!
+  wait_for 60 notice_shown
+  check "$what: the backup notice comes up" notice_shown
+  if [ "$hold" = game ]; then
+    start_holder holding "$(winpath "$game/EU2.exe")" "$milliseconds"
+    check "$what: the scanner holds the game before the notice is answered" [ $? -eq 0 ]
+  fi
+  check "$what: no backup while the notice is up" test ! -e "$game/EU2.backup.exe"
+  check "$what: the notice answered" answer_notice 60
+  wait "$run"
+  status=$?
+  check "$what: the silent run closes by itself with status 0" [ "$status" -eq 0 ]
+  if [ "$hold" = game ]; then
+    check "$what: the hold ended during the run" released
+  else
+    check "$what: the scanner held the new game file" held_new_game
+  fi
+  stop_holder
+  check "$what: the bytes orvandel-cli writes" cmp -s "$game/EU2.exe" "$work/applied.exe"
+  check "$what: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
+  check "$what: nothing of ours left in the folder" nothing_left "$game"
+}
+
+held_window_run "the window, the game held 1.5 s" game 1500
+held_window_run "the window, new files held 1.5 s" new 1500
+
+report wine-scanner

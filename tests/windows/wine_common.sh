@@ -73,13 +73,16 @@ is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # box is made the active window first, and the key is pressed again for as
 # long as the box stays up.
 answer_notice() {
-  local end=$((SECONDS + $1)) box
+  local end=$((SECONDS + $1)) box presses=0
   while box=$(notice) && [ -n "$box" ]; do
     [ "$SECONDS" -lt "$end" ] || return 1
     timeout 10 xdotool windowactivate --sync "$box" >/dev/null 2>&1
     if wait_for 5 is_active "$box"; then
       xdotool key --clearmodifiers Return
+      presses=$((presses + 1))
       wait_for 3 notice_gone
     fi
   done
+  # Told, so that a log shows how often a key is lost.
+  [ "$presses" -le 1 ] || echo "The backup notice took $presses presses of Return." >&2
 }

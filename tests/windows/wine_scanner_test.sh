@@ -57,7 +57,7 @@ nothing_left() { [ -z "$(cd "$1" && ls -A | grep -E '^\.|^orvandel\.lock$')" ]; 
 cli_run() {
   local command=$1
   shift
-  (cd "$work" && wine "$cli" "$command" -g "$(winpath "$game/EU2.exe")" "$@" >/dev/null \
+  (cd "$work" && nice -n 10 wine "$cli" "$command" -g "$(winpath "$game/EU2.exe")" "$@" >/dev/null \
     2>"$work/err")
   echo $? >"$work/status"
 }
@@ -78,31 +78,54 @@ game=$work/game
 mkdir -p "$game"
 cp "$work/original.exe" "$game/EU2.exe"
 
+# Whether the scanner held what case $1 meant it to hold ($2: game or new),
+# told after try $3 of 3. The watching scanner opens a new file only some
+# time after it appears, and a run may have renamed it by then, untouched:
+# then the case is run again, and only a third miss fails it.
+scanner_got_in() {
+  local what=$1 hold=$2 try=$3
+  if [ "$hold" = game ]; then
+    check "$what: the hold ended during the run" released
+  elif held_new_game; then
+    check "$what: the scanner held the new game file" true
+  elif [ "$try" -lt 3 ]; then
+    echo "$what: the scanner missed the new game file, holding only:" \
+      "$(sed -n 's/^holding //p' "$work/holder.out" | tr '\n' ' '); run again" >&2
+    return 1
+  else
+    check "$what: the scanner held the new game file" false
+  fi
+}
+
 # One run of orvandel-cli while the scanner holds the game ("game") or each
 # new file in the game folder ("new") for $3 ms: the run succeeds, and the
 # game then holds the bytes of $4, the backup the original.
 # Usage: held_run WHAT game|new MILLISECONDS EXPECTED_GAME COMMAND [ARGUMENTS]
 held_run() {
-  local what=$1 hold=$2 milliseconds=$3 expected=$4
+  local what=$1 hold=$2 milliseconds=$3 expected=$4 try
   shift 4
-  if [ "$hold" = game ]; then
-    start_holder holding "$(winpath "$game/EU2.exe")" "$milliseconds"
-  else
-    start_holder watching --new-in "$(winpath "$game")" "$milliseconds"
-  fi
-  check "$what: the scanner holds before the run" [ $? -eq 0 ]
-  cli_run "$@"
-  check "$what: exit 0" status_is 0
-  [ "$(cat "$work/status")" = 0 ] || cat "$work/err" >&2
-  if [ "$hold" = game ]; then
-    check "$what: the hold ended during the run" released
-  else
-    check "$what: the scanner held the new game file" held_new_game
-  fi
-  stop_holder
-  check "$what: the game as expected" cmp -s "$game/EU2.exe" "$expected"
-  check "$what: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
-  check "$what: nothing of ours left in the folder" nothing_left "$game"
+  # The game and backup as they are before the run, for a run again.
+  rm -rf "$work/before"
+  mkdir "$work/before"
+  cp "$game"/EU2*.exe "$work/before/"
+  for try in 1 2 3; do
+    rm -f "$game"/EU2*.exe
+    cp "$work/before"/* "$game/"
+    if [ "$hold" = game ]; then
+      start_holder holding "$(winpath "$game/EU2.exe")" "$milliseconds"
+    else
+      start_holder watching --new-in "$(winpath "$game")" "$milliseconds"
+    fi
+    check "$what: the scanner holds before the run" [ $? -eq 0 ]
+    cli_run "$@"
+    check "$what: exit 0" status_is 0
+    [ "$(cat "$work/status")" = 0 ] || cat "$work/err" >&2
+    stop_holder
+    check "$what: the game as expected" cmp -s "$game/EU2.exe" "$expected"
+    check "$what: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
+    check "$what: nothing of ours left in the folder" nothing_left "$game"
+    scanner_got_in "$what" "$hold" "$try" && break
+  done
 }
 
 held_run "a first apply, the game held 1.5 s" game 1500 "$work/applied.exe" \
@@ -137,38 +160,37 @@ check "a hold past the wait: nothing of ours left in the folder" nothing_left "$
 # so that the backup and the replace that follow the answer meet the hold.
 # Usage: held_window_run WHAT game|new MILLISECONDS
 held_window_run() {
-  local what=$1 hold=$2 milliseconds=$3 run status
+  local what=$1 hold=$2 milliseconds=$3 run status try
   game=$work/window-$hold
-  mkdir -p "$game"
-  cp "$work/original.exe" "$game/EU2.exe"
-  cp "$work/scan.ksr" "$game/default.ksr"
-  cp "$window" "$game/orvandel.exe"
-  if [ "$hold" = new ]; then
-    start_holder watching --new-in "$(winpath "$game")" "$milliseconds"
-    check "$what: the scanner watches before the run" [ $? -eq 0 ]
-  fi
-  (cd "$game" && timeout 120 wine ./orvandel.exe -s >/dev/null 2>&1) &
-  run=$!
-  wait_for 60 notice_shown
-  check "$what: the backup notice comes up" notice_shown
-  if [ "$hold" = game ]; then
-    start_holder holding "$(winpath "$game/EU2.exe")" "$milliseconds"
-    check "$what: the scanner holds the game before the notice is answered" [ $? -eq 0 ]
-  fi
-  check "$what: no backup while the notice is up" test ! -e "$game/EU2.backup.exe"
-  check "$what: the notice answered" answer_notice 60
-  wait "$run"
-  status=$?
-  check "$what: the silent run closes by itself with status 0" [ "$status" -eq 0 ]
-  if [ "$hold" = game ]; then
-    check "$what: the hold ended during the run" released
-  else
-    check "$what: the scanner held the new game file" held_new_game
-  fi
-  stop_holder
-  check "$what: the bytes orvandel-cli writes" cmp -s "$game/EU2.exe" "$work/applied.exe"
-  check "$what: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
-  check "$what: nothing of ours left in the folder" nothing_left "$game"
+  for try in 1 2 3; do
+    rm -rf "$game"
+    mkdir -p "$game"
+    cp "$work/original.exe" "$game/EU2.exe"
+    cp "$work/scan.ksr" "$game/default.ksr"
+    cp "$window" "$game/orvandel.exe"
+    if [ "$hold" = new ]; then
+      start_holder watching --new-in "$(winpath "$game")" "$milliseconds"
+      check "$what: the scanner watches before the run" [ $? -eq 0 ]
+    fi
+    (cd "$game" && timeout 120 nice -n 10 wine ./orvandel.exe -s >/dev/null 2>&1) &
+    run=$!
+    wait_for 60 notice_shown
+    check "$what: the backup notice comes up" notice_shown
+    if [ "$hold" = game ]; then
+      start_holder holding "$(winpath "$game/EU2.exe")" "$milliseconds"
+      check "$what: the scanner holds the game before the notice is answered" [ $? -eq 0 ]
+    fi
+    check "$what: no backup while the notice is up" test ! -e "$game/EU2.backup.exe"
+    check "$what: the notice answered" answer_notice 60
+    wait "$run"
+    status=$?
+    check "$what: the silent run closes by itself with status 0" [ "$status" -eq 0 ]
+    stop_holder
+    check "$what: the bytes orvandel-cli writes" cmp -s "$game/EU2.exe" "$work/applied.exe"
+    check "$what: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
+    check "$what: nothing of ours left in the folder" nothing_left "$game"
+    scanner_got_in "$what" "$hold" "$try" && break
+  done
 }
 
 held_window_run "the window, the game held 1.5 s" game 1500

@@ -54,6 +54,9 @@ nothing_left() { [ -z "$(cd "$1" && ls -A | grep -E '^\.|^orvandel\.lock$')" ]; 
 
 # Runs orvandel-cli.exe's command $1 on the game in $game with the remaining
 # arguments; its exit status goes to $work/status, its errors to $work/err.
+# The programs run below the scanner's priority: a real scanner sees a new
+# file before its writer goes on, and a busy machine should not let the
+# writer rename its file before the stand-in has opened it.
 cli_run() {
   local command=$1
   shift
@@ -160,7 +163,7 @@ check "a hold past the wait: nothing of ours left in the folder" nothing_left "$
 # so that the backup and the replace that follow the answer meet the hold.
 # Usage: held_window_run WHAT game|new MILLISECONDS
 held_window_run() {
-  local what=$1 hold=$2 milliseconds=$3 run status try
+  local what=$1 hold=$2 milliseconds=$3 run status try lapsed=
   game=$work/window-$hold
   for try in 1 2 3; do
     rm -rf "$game"
@@ -182,6 +185,8 @@ held_window_run() {
     fi
     check "$what: no backup while the notice is up" test ! -e "$game/EU2.backup.exe"
     check "$what: the notice answered" answer_notice 60
+    # A hold of the game that ended before the answer met nothing.
+    [ "$hold" = new ] || ! released || [ "$try" -eq 3 ] || lapsed=yes
     wait "$run"
     status=$?
     check "$what: the silent run closes by itself with status 0" [ "$status" -eq 0 ]
@@ -189,6 +194,11 @@ held_window_run() {
     check "$what: the bytes orvandel-cli writes" cmp -s "$game/EU2.exe" "$work/applied.exe"
     check "$what: the backup is the original" cmp -s "$game/EU2.backup.exe" "$work/original.exe"
     check "$what: nothing of ours left in the folder" nothing_left "$game"
+    if [ "$lapsed" = yes ]; then
+      echo "$what: the hold ended before the notice was answered; run again" >&2
+      lapsed=
+      continue
+    fi
     scanner_got_in "$what" "$hold" "$try" && break
   done
 }

@@ -4,6 +4,7 @@
 # the Wine prefix in it, the counted checks, waits on conditions, a private
 # X screen with a window manager, and the answer to the backup notice.
 
+: "${work:?the test sets work to its temporary folder before it sources this}"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 failed=0

@@ -41,25 +41,39 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # A private Xvfb screen on a display number it finds free, with openbox, for
 # the window. Started before the first Windows program of the prefix: one
-# started without a screen leaves the prefix none to show windows on.
+# started without a screen leaves the prefix none to show windows on. The
+# server does not reset when its last client leaves (the check that it
+# answers is one), which would refuse the window manager that comes next. A
+# screen that does not come up is given two more tries before the test ends.
 xvfb=
 manager=
 start_screen() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  local try
+  for try in 1 2 3; do
+    screen_up && return 0
+    echo "The private screen did not come up (try $try of 3):" >&2
+    cat "$work/screen.log" >&2
+    stop_screen
+  done
+  return 1
+}
+screen_up() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/screen.log" 2>&1 &
   xvfb=$!
-  wait_for 30 grep -q '[0-9]' "$work/display" || { echo "Xvfb did not start" >&2 && return 1; }
+  wait_for 30 grep -q '[0-9]' "$work/display" || return 1
   DISPLAY=:$(head -n 1 "$work/display")
   export DISPLAY
-  wait_for 30 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer" >&2 && return 1; }
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wait_for 30 xdpyinfo >/dev/null 2>&1 || return 1
+  openbox --sm-disable >>"$work/screen.log" 2>&1 &
   manager=$!
-  wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    { echo "openbox did not take the screen $DISPLAY:" >&2 && cat "$work/openbox.log" >&2 &&
-      return 1; }
+  wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 }
+# Waits for both to end: a server still ending keeps its display number
+# half in use, which the next screen on this machine may pick and not reach.
 stop_screen() {
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   manager=
   xvfb=
 }

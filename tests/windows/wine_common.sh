@@ -59,7 +59,8 @@ start_screen() {
 }
 screen_up() {
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/screen.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/screen.log" 2>&1 &
   xvfb=$!
   wait_for 30 grep -q '[0-9]' "$work/display" || return 1
   DISPLAY=:$(head -n 1 "$work/display")
@@ -69,8 +70,7 @@ screen_up() {
   manager=$!
   wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 }
-# Waits for both to end: a server still ending keeps its display number
-# half in use, which the next screen on this machine may pick and not reach.
+# Waits for both to end, so that neither outlives the test's folder.
 stop_screen() {
   [ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null

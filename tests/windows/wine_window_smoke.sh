@@ -16,37 +16,17 @@ make_game=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb=
-manager=
+# shellcheck source=tests/windows/wine_common.sh
+. "$here/wine_common.sh"
 cleanup() {
   wineserver -k 2>/dev/null
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  stop_screen
   mountpoint -q "$work/fat" 2>/dev/null && fusermount -u "$work/fat"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
-wait_for 30 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-manager=$!
-wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  { echo "openbox did not take the screen" >&2; exit 1; }
+start_screen || exit 1
 wineboot --init >/dev/null 2>&1
 
 for side in w l; do
@@ -67,13 +47,6 @@ cp "$exe" "$work/w/orvandel.exe"
 status=$?
 (cd "$work/l" && QT_QPA_PLATFORM=offscreen timeout 60 "$linux_window" -s -g "$work/l" >/dev/null 2>&1)
 
-failed=0
-passed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)) && echo "FAILED: $what" >&2; fi
-}
 check "the silent run closes by itself with status 0" [ "$status" -eq 0 ]
 check "the game changed" bash -c "! cmp -s '$work/w/EU2.exe' '$work/original.exe'"
 check "the bytes the Linux window writes" cmp -s "$work/w/EU2.exe" "$work/l/EU2.exe"
@@ -90,22 +63,16 @@ check "the manifest declares the program long-path aware" \
 # A first silent run in folder $1 (the program beside the game): the notice is
 # shown before the copy is made, and the run goes on once a key answers it.
 # Says what it checks with the words $2.
-notice() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | head -n 1; }
-notice_shown() { [ -n "$(notice)" ]; }
 first_silent_run() {
-  local folder=$1 where=$2 first box status
+  local folder=$1 where=$2 first status
   cp "$work/original.exe" "$folder/EU2.exe"
   cp "$work/w/default.ksr" "$exe" "$folder/"
   (cd "$work" && timeout 120 wine "Z:${folder//\//\\}\\orvandel.exe" -s >/dev/null 2>&1) &
   first=$!
   wait_for 60 notice_shown
-  box=$(notice)
-  check "$where: the backup notice comes up" [ -n "$box" ]
+  check "$where: the backup notice comes up" notice_shown
   check "$where: no backup while the notice is open" [ ! -e "$folder/EU2.backup.exe" ]
-  if [ -n "$box" ]; then
-    xdotool windowactivate --sync "$box" >/dev/null 2>&1
-    xdotool key --clearmodifiers Return
-  fi
+  check "$where: the notice answered" answer_notice 60
   wait "$first"
   status=$?
   check "$where: the first silent run closes by itself with status 0" [ "$status" -eq 0 ]
@@ -196,5 +163,4 @@ check "menu: the window closes with status 0" [ "$?" -eq 0 ]
 check "menu: the backup untouched" cmp -s "$menu_game/EU2.backup.exe" "$work/original.exe"
 check "menu: no lock file left" no_lock_file "$menu_game"
 
-echo "wine-window-smoke: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report wine-window-smoke

@@ -92,7 +92,10 @@ class RealXFixture : public ::testing::Test {
     // -displayfd picks a free display number and writes it to our stdout.
     xvfb = std::make_unique<Child>(
         "Xvfb",
-        QStringList{"-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"},
+        QStringList{"-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp",
+                    // A check that connects and leaves must not reset the
+                    // server under the next client.
+                    "-noreset"},
         QProcessEnvironment::systemEnvironment());
     QProcess& server = xvfb->Process();
     ASSERT_TRUE(WaitUntil([&] {

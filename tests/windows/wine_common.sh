@@ -1,8 +1,8 @@
 # shellcheck shell=bash
-# Sourced by the Wine tests that show the window (wine_window_smoke.sh,
-# wine_scanner_test.sh) once they have made their temporary folder $work:
-# the Wine prefix in it, the counted checks, waits on conditions, a private
-# X screen with a window manager, and the answer to the backup notice.
+# Sourced by the Wine tests once they have made their temporary folder $work:
+# the Wine prefix in it, the counted checks, waits on conditions, and for
+# those that show the window (wine_window_smoke.sh, wine_scanner_test.sh) a
+# private X screen with a window manager and the answer to the backup notice.
 
 : "${work:?the test sets work to its temporary folder before it sources this}"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

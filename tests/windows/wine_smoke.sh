@@ -13,7 +13,9 @@ make_game=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The Wine prefix, the counted checks, waits on conditions and winpath.
+# shellcheck source=wine_common.sh
+source "$here/wine_common.sh"
 cleanup() {
   wineserver -k 2>/dev/null
   chattr -i "$work/w/Spiel-Käse/EU2.exe" 2>/dev/null
@@ -22,19 +24,6 @@ cleanup() {
 }
 trap cleanup EXIT
 wineboot --init >/dev/null 2>&1
-
-failed=0
-passed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
 
 # Runs orvandel-cli.exe in folder $1 with the remaining arguments; its
 # standard output goes to $work/out, its exit status to $work/status.
@@ -50,8 +39,6 @@ lin() {
   (cd "$folder" && "$linux_cli" "$@" >"$work/lin-out" 2>"$work/lin-err")
   echo $? >"$work/lin-status"
 }
-# A Linux path as Windows programs under Wine name it.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # Runs orvandel-cli.exe's command $2 on the game file $1 with the remaining
 # arguments, from a short folder, for games in folders too deep to be a
 # current folder.
@@ -67,15 +54,6 @@ status_is() { [ "$(cat "$work/status")" = "$1" ]; }
 # The lock file exists only while a lock is held: the system deletes it with
 # its handle.
 no_lock_file() { [ ! -e "$1/orvandel.lock" ]; }
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.2
-  done
-}
 
 # Settings files that each change one more effect, for applies run at once.
 mkdir -p "$work/runs"
@@ -289,5 +267,4 @@ else
   echo "wine-smoke: FAT skipped: it needs root, /dev/fuse, fusefat and mkfs.vfat (dosfstools)"
 fi
 
-echo "wine-smoke: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report wine-smoke

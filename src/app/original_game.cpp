@@ -40,7 +40,18 @@ bool RestoreChangesGameOnDisk(EditState backup, const GameFiles& files) {
 
 }  // namespace
 
-std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files) {
+std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files,
+                                             GameRead read) {
+  if (read == GameRead::kJustNow) {
+    const BackupView backup = ExamineBackup(state, files);
+    if (!backup.original) return std::nullopt;
+    OriginalGame original;
+    original.effects = backup.original->Effects;
+    // The game on disk holds the window's bytes: a restore changes it where
+    // the backup's bytes at the sites differ from them.
+    original.differsFromGameOnDisk = backup.original->SiteBytesAsRead != state.SiteBytesAsRead;
+    return original;
+  }
   // Another size is no copy: no need to read it.
   if (!IsExistingFile(files.backup) || QFileInfo(files.backup).size() != state.ImageSize) {
     return std::nullopt;

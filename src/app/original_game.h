@@ -23,10 +23,21 @@ struct OriginalGame {
   bool differsFromGameOnDisk = false;
 };
 
+// How FindOriginalGame learns what the game on disk holds.
+enum class GameRead {
+  // The window's game as it has just read it, at its start-up: neither file
+  // is read whole, and the backup is compared with it chunk by chunk.
+  kJustNow,
+  // Whatever another program may have made of it since: the backup is read
+  // whole once, and the game on disk compared with it chunk by chunk. For a
+  // menu's opening, not for every edit.
+  kAgain,
+};
+
 // Nothing where the backup is missing, unreadable or no copy of the window's
-// game. Reads the backup whole once and compares the game on disk with it
-// chunk by chunk: for a menu's opening, not for every edit.
-std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files);
+// game.
+std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files,
+                                             GameRead read = GameRead::kAgain);
 
 // True where an effect as the window holds it is not as the original game has it.
 bool DiffersFromOriginal(const EffectSetting& current, const EffectSetting& original);

@@ -71,7 +71,7 @@ void Editor::StartUpOnFirstShow() {
   gameOpen_ = true;
   saveAction_->setEnabled(true);
   // A silent run ends before anyone could look at the marks or the menu.
-  if (!IsSilentSwitch(firstArgument_)) ExamineOriginalGame();
+  if (!IsSilentSwitch(firstArgument_)) ExamineOriginalGame(GameRead::kJustNow);
   fillingAtStartUp_ = true;
   ShowSettings();
   fillingAtStartUp_ = false;

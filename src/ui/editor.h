@@ -92,10 +92,10 @@ class Editor : public QWidget {
   // The menu keys: the menu opens below the control once the key is handled.
   void RequestMenuBelow(QWidget* control);
   void OpenMenuBelow(QWidget* control);
-  // Reads the backup and the game on disk again: the original game's settings
-  // for the marks, and whether a restore is offered. Once per menu opening,
-  // never per edit.
-  void ExamineOriginalGame();
+  // Reads the backup and, unless the start-up has just read it, the game on
+  // disk again: the original game's settings for the marks, and whether a
+  // restore is offered. Once per menu opening, never per edit.
+  void ExamineOriginalGame(GameRead read = GameRead::kAgain);
   // Marks each row whose setting differs from the original game's.
   void ShowMarks();
   void ShowMark(int effectIndex);

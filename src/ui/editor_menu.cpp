@@ -113,8 +113,8 @@ void Editor::OpenMenuBelow(QWidget* control) {
   QApplication::sendEvent(this, &request);
 }
 
-void Editor::ExamineOriginalGame() {
-  originalGame_ = FindOriginalGame(state_, game_);
+void Editor::ExamineOriginalGame(GameRead read) {
+  originalGame_ = FindOriginalGame(state_, game_, read);
   // Offered by the game on disk, which another program may have changed since
   // the window read it; the marks keep to the window's settings.
   restoreAction_->setEnabled(originalGame_ && originalGame_->differsFromGameOnDisk);

@@ -99,6 +99,15 @@ TEST_F(OriginalGameTest, ARestoreIsOfferedByTheGameOnDiskWhileTheMarksKeepToTheW
     ASSERT_TRUE(found);
     EXPECT_EQ(found->differsFromGameOnDisk, c.restoreChangesIt);
     EXPECT_EQ(OriginalSettingText(found->effects[3]), "Original game: infra 7");
+    // At the start-up, which has just read the game, nothing but the backup
+    // is read, and the answer is the same.
+    if (c.onDisk == game) {
+      const std::optional<OriginalGame> atStartUp =
+          FindOriginalGame(state, ResolveGame(state.ExeDir), GameRead::kJustNow);
+      ASSERT_TRUE(atStartUp);
+      EXPECT_EQ(atStartUp->differsFromGameOnDisk, c.restoreChangesIt);
+      EXPECT_EQ(atStartUp->effects, found->effects);
+    }
   }
   EXPECT_TRUE(recorder.messages.isEmpty());
 }

@@ -27,6 +27,10 @@ void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup);
 // the copying. Advice only: the buffer works either way.
 void PrepareBufferForRead(char* data, qint64 size);
 
+// The boundary a buffer of `size` bytes starts on for PrepareBufferForRead to
+// give it whole huge pages; 0 where it would take none.
+qint64 HugePageBoundary(qint64 size);
+
 // What a system call came to: done, or the system's reason why not. A few
 // calls tell apart that the name they were to make exists already, and that
 // another program held a file open for longer than they waited (kHeld, with

@@ -132,14 +132,25 @@ void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup) {
   ::fchmod(backup.handle(), status.st_mode & 0777);
 }
 
+namespace {
+// Huge pages of 2 MiB go with pages of 4 KiB (x86-64, most ARM64 systems).
+constexpr qint64 kHugePage = qint64{2} << 20;
+}  // namespace
+
+qint64 HugePageBoundary([[maybe_unused]] qint64 size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (size >= kHugePage && ::sysconf(_SC_PAGESIZE) == 4096) return kHugePage;
+#endif
+  return 0;
+}
+
 void PrepareBufferForRead([[maybe_unused]] char* data, [[maybe_unused]] qint64 size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto address = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t start = (address + page - 1) / page * page;
   const std::uintptr_t end = (address + static_cast<std::uintptr_t>(size)) / page * page;
-  if (page == 0 || end < start + kHugePage) return;
+  if (page == 0 || end < start + static_cast<std::uintptr_t>(kHugePage)) return;
   ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #endif
 }

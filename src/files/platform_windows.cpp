@@ -248,6 +248,8 @@ void KeepGroupAndPermissions(QFileDevice&, QFileDevice&) {}
 // Large pages on Windows need a privilege that players' accounts lack.
 void PrepareBufferForRead(char*, qint64) {}
 
+qint64 HugePageBoundary(qint64) { return 0; }
+
 Status SyncToDisk(QFileDevice& file) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
   if (handle == INVALID_HANDLE_VALUE) return Status::Failed(SystemReason(ERROR_INVALID_HANDLE));

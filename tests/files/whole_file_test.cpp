@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdint>
 
 #include "files/copy.h"
 #include "files/paths.h"
+#include "files/platform.h"
 #include "files/replace.h"
 #include "files/whole_read.h"
 #include "image_builder.h"
@@ -39,6 +41,26 @@ TEST_F(WholeFileTest, ReadHandsBackTheContentFollowedByAZeroByte) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->size(), 0);
   EXPECT_EQ(empty->constData()[0], '\0');
+  EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+// Large files are read into a buffer moved to a huge-page boundary: the
+// bytes, the size and the zero byte after them stay exactly the file's.
+TEST_F(WholeFileTest, LargeReadsHandBackExactlyTheFileOnAHugePageBoundary) {
+  constexpr qint64 kMiB = qint64{1} << 20;
+  for (const qint64 size : {2 * kMiB - 1, 2 * kMiB, 2 * kMiB + 1, 4 * kMiB + 4095}) {
+    SCOPED_TRACE(size);
+    QByteArray content(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
+    ASSERT_TRUE(WriteFile(Path("large.bin"), content));
+    const auto bytes = ReadWholeFile(Path("large.bin"), recorder);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, content);
+    EXPECT_EQ(bytes->constData()[size], '\0');
+    if (const qint64 boundary = platform::HugePageBoundary(size); boundary > 0) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes->constData()) % boundary, 0u);
+    }
+  }
   EXPECT_TRUE(recorder.messages.isEmpty());
 }
 

@@ -71,11 +71,19 @@ void ScreenFit::Start() {
   }
   Fit(Placement::kCentre);
   // A window manager frames the window as it maps it, after the show that
-  // sized it, and the system tells of that frame at no set moment, with no
-  // event of its own: the fit looks out for it for a while.
+  // sized it, and Qt learns of that frame at no set moment, with no event of
+  // its own: the fit looks out for it for a while, and again whenever the
+  // manager states a new frame (one started later, or slowed down).
   connect(&frameWatch_, &QTimer::timeout, this, &ScreenFit::FitToNewFrame);
+  frameWatchEnd_.setSingleShot(true);
+  connect(&frameWatchEnd_, &QTimer::timeout, &frameWatch_, &QTimer::stop);
+  frameExtents_ = std::make_unique<FrameExtentsWatch>(form_, [this] { WatchFrame(); });
+  WatchFrame();
+}
+
+void ScreenFit::WatchFrame() {
   frameWatch_.start(kFrameWatchIntervalMs);
-  QTimer::singleShot(kFrameWatchMs, this, [this] { frameWatch_.stop(); });
+  frameWatchEnd_.start(kFrameWatchMs);
 }
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {

@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <memory>
 #include <vector>
+
+#include "ui/frame_extents_watch.h"
 
 class QPushButton;
 class QScreen;
@@ -45,6 +48,8 @@ class ScreenFit : public QObject {
   QMargins FrameMargins() const;
   // Fits the window again once its frame has changed since the last fit.
   void FitToNewFrame();
+  // Looks out for a new frame for a while.
+  void WatchFrame();
 
   QWidget& form_;
   const QSize formSize_;
@@ -55,6 +60,8 @@ class ScreenFit : public QObject {
   QPointer<QScrollArea> scrollArea_;
   QMargins fittedFrame_;
   QTimer frameWatch_;
+  QTimer frameWatchEnd_;
+  std::unique_ptr<FrameExtentsWatch> frameExtents_;
   QMetaObject::Connection screenArea_;
 };
 

@@ -82,8 +82,11 @@ class RealXFixture : public ::testing::Test {
     }
     StartX(ScreenSize());
     if (HasFatalFailure()) return;
-    StartWindowManager();
+    if (WindowManagerFirst()) StartWindowManager();
   }
+
+  // Whether the window manager takes the screen before the case starts.
+  virtual bool WindowManagerFirst() const { return true; }
 
   // The X screen's size in pixels, as Xvfb takes it.
   virtual QString ScreenSize() const { return "1024x768"; }

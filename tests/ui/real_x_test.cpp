@@ -170,6 +170,28 @@ class SmallScreenRealXTest : public RealXTest {
     return client->adjusted(-sides[0].trimmed().toInt(), -sides[2].trimmed().toInt(),
                             sides[1].trimmed().toInt(), sides[3].trimmed().toInt());
   }
+
+  // Waits until the window's frame lies within the screen; its client area
+  // goes to `client`.
+  void ExpectFrameWithinScreen(const QString& window, QRect* client) const {
+    const QRect screen(0, 0, 1280, 800);
+    std::optional<QRect> frame;
+    EXPECT_TRUE(WaitUntil([&] {
+      frame = Frame(window, client);
+      return frame && screen.contains(*frame);
+    })) << "the frame "
+        << (frame ? frame->x() : 0) << "," << (frame ? frame->y() : 0) << " "
+        << (frame ? frame->width() : 0) << "x" << (frame ? frame->height() : 0)
+        << " is not within the screen";
+  }
+};
+
+// A window manager that frames the window only after it is up (one started
+// later in the session, or slowed down): it puts its frame around the window
+// where it stands, and tells of it only by a property of the window.
+class LateWindowManagerRealXTest : public SmallScreenRealXTest {
+ protected:
+  bool WindowManagerFirst() const override { return false; }
 };
 
 // Runs of columns in the bottom band of the client area that differ from the
@@ -204,14 +226,7 @@ TEST_F(SmallScreenRealXTest, TheWindowAndItsButtonsStayOnTheScreen) {
 
   const QRect screen(0, 0, 1280, 800);
   QRect client;
-  std::optional<QRect> frame;
-  EXPECT_TRUE(WaitUntil([&] {
-    frame = Frame(editor, &client);
-    return frame && screen.contains(*frame);
-  })) << "the frame "
-      << (frame ? frame->x() : 0) << "," << (frame ? frame->y() : 0) << " "
-      << (frame ? frame->width() : 0) << "x" << (frame ? frame->height() : 0)
-      << " is not within the screen";
+  ExpectFrameWithinScreen(editor, &client);
 
   // What the screen shows: Load, Apply and Close whole, right-aligned in the
   // window, at twice their size.
@@ -239,6 +254,26 @@ TEST_F(SmallScreenRealXTest, TheWindowAndItsButtonsStayOnTheScreen) {
   ASSERT_TRUE(process.waitForFinished(kLimitMs)) << "Alt+C did not close the editor";
   EXPECT_EQ(process.exitCode(), 0);
   EXPECT_TRUE(ReadFile(GamePath("EU2.exe")) == original) << "EU2.exe changed";
+}
+
+TEST_F(LateWindowManagerRealXTest, TheWindowIsFittedAgainOnceFramed) {
+  const QByteArray original = BuildImage(RealisticPlan());
+  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), original));
+  ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), original));
+  environment.insert("QT_SCALE_FACTOR", "2");
+  ASSERT_TRUE(StartProgram());
+  QString editor;
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<Window> windows = VisibleWindows();
+    editor = windows.size() == 1 && windows.front().name == "Orvandel v1.2" ? windows.front().id
+                                                                            : QString();
+    return !editor.isEmpty();
+  })) << "the editor did not come up: "
+      << Describe(VisibleWindows()).toStdString();
+
+  StartWindowManager();
+  QRect client;
+  ExpectFrameWithinScreen(editor, &client);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, RealXTest, ::testing::ValuesIn(kChoices),

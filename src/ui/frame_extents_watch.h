@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace orvandel {
+
+// Tells when the window manager states a new frame for a window. X tells of a
+// frame only by a property of the window, which Qt does not follow: Qt reads
+// the frame again only once the window is configured, and a manager that
+// frames a window late (one started after the program, or slowed down) need
+// not configure it. The call then asks for a configure, so that Qt reads the
+// frame anew. Where the system has no such property, it never calls.
+class FrameExtentsWatch {
+ public:
+  FrameExtentsWatch(QWidget& window, std::function<void()> changed);
+  ~FrameExtentsWatch();
+  FrameExtentsWatch(const FrameExtentsWatch&) = delete;
+  FrameExtentsWatch& operator=(const FrameExtentsWatch&) = delete;
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
+
+}  // namespace orvandel

@@ -7,11 +7,9 @@
 namespace orvandel {
 
 // Tells when the window manager states a new frame for a window. X tells of a
-// frame only by a property of the window, which Qt does not follow: Qt reads
-// the frame again only once the window is configured, and a manager that
-// frames a window late (one started after the program, or slowed down) need
-// not configure it. The call then asks for a configure, so that Qt reads the
-// frame anew. Where the system has no such property, it never calls.
+// frame only by a property of the window, which Qt does not follow. Called
+// as the event comes in: whatever changes the window is to be queued. Where
+// the system has no such property, it never calls.
 class FrameExtentsWatch {
  public:
   FrameExtentsWatch(QWidget& window, std::function<void()> changed);

@@ -2,7 +2,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
-#include <QWindow>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -60,11 +59,6 @@ class FrameExtentsWatch::Filter : public QAbstractNativeEventFilter {
     const std::array<std::uint32_t, 4> extents = Extents(connection_, notify->window, property_);
     if (extents == stated_) return false;
     stated_ = extents;
-    if (QWindow* handle = window_.windowHandle()) {
-      // Where the frame was: the manager answers with a configure, after
-      // which Qt reads the frame anew.
-      handle->setFramePosition(handle->framePosition());
-    }
     changed_();
     return false;
   }

@@ -77,7 +77,18 @@ void ScreenFit::Start() {
   connect(&frameWatch_, &QTimer::timeout, this, &ScreenFit::FitToNewFrame);
   frameWatchEnd_.setSingleShot(true);
   connect(&frameWatchEnd_, &QTimer::timeout, &frameWatch_, &QTimer::stop);
-  frameExtents_ = std::make_unique<FrameExtentsWatch>(form_, [this] { WatchFrame(); });
+  frameExtents_ = std::make_unique<FrameExtentsWatch>(form_, [this] {
+    QMetaObject::invokeMethod(this, &ScreenFit::FrameStated, Qt::QueuedConnection);
+  });
+  WatchFrame();
+}
+
+// Qt reads a window's frame again only once the window is configured, and a
+// manager that frames it late (one started after the program, or slowed
+// down) need not configure it. Asked to put the frame where Qt thinks it is,
+// the manager answers with a configure, and the watch then finds the frame.
+void ScreenFit::FrameStated() {
+  if (QWindow* window = form_.windowHandle()) window->setFramePosition(window->framePosition());
   WatchFrame();
 }
 

@@ -50,6 +50,8 @@ class ScreenFit : public QObject {
   void FitToNewFrame();
   // Looks out for a new frame for a while.
   void WatchFrame();
+  // The window manager has stated a new frame.
+  void FrameStated();
 
   QWidget& form_;
   const QSize formSize_;

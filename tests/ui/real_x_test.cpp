@@ -150,7 +150,10 @@ TEST_F(RealXTest, TheMenuOpensFromALabelAndTheMenuKeysAndSavesThroughTheDialog) 
 // 1570 pixels wide at that scale, cannot fit.
 class SmallScreenRealXTest : public RealXTest {
  protected:
-  QString ScreenSize() const override { return "1280x800"; }
+  static constexpr QRect kScreen{0, 0, 1280, 800};
+  QString ScreenSize() const override {
+    return QString("%1x%2").arg(kScreen.width()).arg(kScreen.height());
+  }
 
   // The window's frame on the screen: its client area, as xwininfo gives
   // it, grown by the frame the window manager states; none before it does.
@@ -174,11 +177,10 @@ class SmallScreenRealXTest : public RealXTest {
   // Waits until the window's frame lies within the screen; its client area
   // goes to `client`.
   void ExpectFrameWithinScreen(const QString& window, QRect* client) const {
-    const QRect screen(0, 0, 1280, 800);
     std::optional<QRect> frame;
     EXPECT_TRUE(WaitUntil([&] {
       frame = Frame(window, client);
-      return frame && screen.contains(*frame);
+      return frame && kScreen.contains(*frame);
     })) << "the frame "
         << (frame ? frame->x() : 0) << "," << (frame ? frame->y() : 0) << " "
         << (frame ? frame->width() : 0) << "x" << (frame ? frame->height() : 0)
@@ -224,7 +226,7 @@ TEST_F(SmallScreenRealXTest, TheWindowAndItsButtonsStayOnTheScreen) {
   const QString editor = StartEditor();
   ASSERT_FALSE(editor.isEmpty());
 
-  const QRect screen(0, 0, 1280, 800);
+  const QRect screen = kScreen;
   QRect client;
   ExpectFrameWithinScreen(editor, &client);
 

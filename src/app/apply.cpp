@@ -9,11 +9,11 @@
 
 namespace orvandel {
 
-bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
+AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
                    const FileTrial& trial, const LockWait& wait) {
   if (WritesUnknownLayout(state)) {
     reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
-    return false;
+    return {Outcome::kCannotUseInput};
   }
   // Only the bytes at the sites change, so the file can still be compared
   // with the image read at start-up.
@@ -27,15 +27,15 @@ bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
   switch (outcome) {
     case Outcome::kDone:
     case Outcome::kAlreadyDone:
-      return true;
     case Outcome::kCannotUseInput:
-      return false;
+    case Outcome::kChangedUnconfirmed:  // told as it is: the game is changed
+      return {outcome};
     case Outcome::kCannotWrite:
     case Outcome::kReplaceFailed:
       break;
   }
   reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
-  return false;
+  return {Outcome::kCannotWrite};
 }
 
 }  // namespace orvandel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/game_files.h"
+#include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/file_trial.h"
@@ -13,9 +14,13 @@ namespace orvandel {
 // waited for as `wait` says (a busy game is a failed write); every report
 // waits until the lock is let go. Writes nothing when a naval, infra or trade field would go into
 // an image of unknown layout, when the file no longer holds the bytes read at start-up, or when a
-// written byte would change a byte by which another check site is found. Returns true when the file
+// written byte would change a byte by which another check site is found. True when the file
 // was written; every failure has been reported.
-bool ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
+struct AppliedSettings {
+  Outcome outcome;
+  explicit operator bool() const { return Succeeded(outcome); }
+};
+AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
                    const FileTrial& trial = {}, const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -18,26 +18,21 @@ QString BackupNameOf(const QString& name) {
   return dot > 0 ? name.left(dot) + ".backup" + name.mid(dot) : name + ".backup";
 }
 
-// One spelling of a folder, whatever links or dots led to it, so that the
-// game's paths compare equal by name wherever they came from.
-QString OneSpelling(const QString& folder) {
-  const QString canonical = QDir(folder).canonicalPath();
-  return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
-}
-
 }  // namespace
 
 GameFiles ResolveGame(const QString& game) {
+  // Its dots kept where they follow a link: the system resolves them.
   const QString given = FullPath(game.isEmpty() ? QDir::currentPath() : game);
   GameFiles files;
   const QFileInfo info(given);
-  const QString givenFolder = info.isDir() ? given : info.absolutePath();
-  files.shownExe = info.isDir() ? JoinIgnoringCase(given, kGameExe)
-                                : JoinIgnoringCase(givenFolder, info.fileName());
-  files.exeName = info.isDir() ? QString(kGameExe) : QFileInfo(files.shownExe).fileName();
+  const bool folderGiven = info.isDir();
+  const QString givenFolder = folderGiven ? given : info.path();
+  files.shownExe = JoinIgnoringCase(givenFolder, folderGiven ? QString(kGameExe) : info.fileName());
+  files.exeName = folderGiven ? QString(kGameExe) : QFileInfo(files.shownExe).fileName();
 
+  // Found once, as the system finds it: every later step works on this.
   const QFileInfo real(WrittenPath(files.shownExe));
-  files.folder = OneSpelling(real.absolutePath());
+  files.folder = real.path();
   files.exe = JoinIgnoringCase(files.folder, real.fileName());
   files.backupName = BackupNameOf(real.fileName());
   files.backup = JoinIgnoringCase(files.folder, files.backupName);

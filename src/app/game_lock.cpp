@@ -6,10 +6,17 @@ bool ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& re
                       const LockedChange& change) {
   HeldReports held;
   bool busy = false;
+  QString unlockable;
   {
     const FolderLock lock(files.folder, wait);
     busy = lock.Busy();
-    if (!busy) change(lock, held);
+    unlockable = lock.FailureReason();
+    // Unlocked, another program's change could be lost: nothing is changed.
+    if (!busy && unlockable.isEmpty()) change(lock, held);
+  }
+  if (!unlockable.isEmpty()) {
+    reporter.Fail({Failure::Kind::kCannotLock, files.folder, unlockable});
+    return false;
   }
   if (busy) {
     const double seconds = static_cast<double>(wait.limit.count()) / 1000.0;

@@ -15,7 +15,8 @@ using LockedChange = std::function<void(const FolderLock& lock, Reporter& held)>
 // Runs `change` under the lock of the game's folder, waiting for another
 // program's lock as `wait` says, then tells `reporter` what it reported, so
 // that no message box or full pipe keeps the lock from other programs. When
-// another program holds the lock past the wait, reports kGameBusy, runs
+// another program holds the lock past the wait, reports kGameBusy, and where
+// the existing folder cannot be locked, kCannotLock; either way it runs
 // nothing and returns false.
 bool ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
                       const LockedChange& change);

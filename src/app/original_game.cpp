@@ -85,7 +85,9 @@ QString OriginalSettingText(const EffectSetting& original) {
 bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
                          const LockWait& wait) {
   RestoreFailureReporter worded(reporter);
-  if (!Succeeded(RestoreGame(files, worded, {}, wait))) return false;
+  const Outcome restore = RestoreGame(files, worded, {}, wait);
+  // Unconfirmed, the game is restored all the same, and shown as it now is.
+  if (!Succeeded(restore) && restore != Outcome::kChangedUnconfirmed) return false;
   std::optional<EditState> restored = OpenGameImage(files.exe, reporter);
   if (!restored) return false;
   restored->ExeDir = state.ExeDir;

@@ -10,6 +10,9 @@ enum class Outcome {
   kCannotUseInput,  // a file cannot be read or used, or the write is refused; nothing written
   kCannotWrite,     // a file cannot be written, or another program kept the game; unchanged
   kReplaceFailed,   // the replace itself failed: the game keeps its content, a backup made stays
+  // The game is replaced, but the system did not confirm that the change is
+  // on the disk: changed, not undone, and not to be taken for either.
+  kChangedUnconfirmed,
 };
 
 // True for the two ways a use case can end well.

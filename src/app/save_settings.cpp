@@ -26,7 +26,15 @@ bool SaveSettingsFile(const EditState& state, const GameFiles& files, const QStr
     return false;
   }
   FailureCatcher failure;
-  if (WriteOutputFile(path, SavedSettingsText(state), failure)) return true;
+  const ReplaceResult saved = WriteOutputFile(path, SavedSettingsText(state), failure);
+  if (saved == ReplaceResult::kReplaced) return true;
+  if (saved == ReplaceResult::kUnconfirmed) {
+    // Saved all the same: say so, not that nothing was.
+    reporter.Error("The settings are saved to " + Quoted(FullPath(path)) +
+                   ", but the system did not confirm that they are on the disk: " +
+                   failure.caught->reason);
+    return true;
+  }
   reporter.Error(
       SaveFailureText({failure.caught ? failure.caught->kind : Failure::Kind::kCannotWrite,
                        FullPath(path), failure.caught ? failure.caught->reason : QString()}));

@@ -58,7 +58,8 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
   }
   if (!KeepsCheckSites(files, write.sites, write.bytes, reporter)) return Outcome::kCannotUseInput;
   // The new file is made before any backup, so that a failure changes nothing.
-  Replacement replacement(exe, trial);
+  // The game as found: a link put in its place since is not followed.
+  Replacement replacement(exe, trial, Links::kReplace);
   if (const std::optional<Failure> cannot = replacement.Prepare()) {
     reporter.Fail(*cannot);
     return Outcome::kCannotWrite;
@@ -67,8 +68,15 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
       !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade, trial)) {
     return Outcome::kCannotWrite;
   }
-  if (!replacement.Commit(write.bytes, reporter)) return Outcome::kReplaceFailed;
-  return Outcome::kDone;
+  switch (replacement.Commit(write.bytes, reporter)) {
+    case ReplaceResult::kReplaced:
+      return Outcome::kDone;
+    case ReplaceResult::kUnconfirmed:
+      return Outcome::kChangedUnconfirmed;
+    case ReplaceResult::kUnchanged:
+      break;
+  }
+  return Outcome::kReplaceFailed;
 }
 
 }  // namespace orvandel

@@ -40,7 +40,8 @@ bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayV
 // as read at start-up (where asked), the check sites kept (kCannotUseInput
 // for these two), whether the file can be replaced (before any backup, so
 // that a failure changes nothing) and the one-time backup (where asked;
-// kCannotWrite for these two), then the replace in one step (kReplaceFailed).
+// kCannotWrite for these two), then the replace in one step (kReplaceFailed;
+// kChangedUnconfirmed where it is made but its folder's sync failed).
 Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
                        const ImageWrite& write, Reporter& reporter, const FileTrial& trial = {});
 

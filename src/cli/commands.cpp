@@ -62,6 +62,8 @@ int ExitStatusOf(Outcome outcome) {
     case Outcome::kCannotWrite:
     case Outcome::kReplaceFailed:
       return kCannotWrite;
+    case Outcome::kChangedUnconfirmed:
+      return kChangedUnconfirmed;
   }
   return kCannotWrite;
 }
@@ -182,7 +184,15 @@ int RunExport(QCommandLineParser& parser) {
     Print(text);
     return kDone;
   }
-  return WriteOutputFile(output, text, reporter) ? kDone : kCannotWrite;
+  switch (WriteOutputFile(output, text, reporter)) {
+    case ReplaceResult::kReplaced:
+      return kDone;
+    case ReplaceResult::kUnconfirmed:
+      return kChangedUnconfirmed;
+    case ReplaceResult::kUnchanged:
+      break;
+  }
+  return kCannotWrite;
 }
 
 // -- apply -----------------------------------------------------------------

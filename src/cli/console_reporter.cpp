@@ -90,6 +90,15 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kGameBusy:
       return "gave up waiting for another program that is changing " + path + " (" +
              failure.reason + "); nothing written";
+    case Kind::kCannotLock:
+      return "cannot lock the folder " + path + because + "; nothing written";
+    case Kind::kChangedUnconfirmed:
+      return path + " is changed, but the system did not confirm that the change is on the disk" +
+             because;
+    case Kind::kBackupUnconfirmed:
+      return "the backup " + path +
+             " is made, but the system did not confirm that it is on the disk" + because +
+             "; nothing else written";
   }
   return {};
 }

@@ -14,6 +14,9 @@ enum ExitStatus : int {
   // A file cannot be written and keeps its old content (the game executable
   // too; a backup made on the way stays), or standard output failed.
   kCannotWrite = 4,
+  // The file is changed, but the system did not confirm that the change is
+  // on the disk: a power cut now could still bring back the old content.
+  kChangedUnconfirmed = 6,
 };
 
 }  // namespace orvandel::cli

@@ -32,6 +32,9 @@ struct Failure {
     kRestoreNoCopy,     // the same, met by a restore
     kSitesOverlap,      // the write would change a byte by which another check site is found
     kGameBusy,          // another program changed the game for the whole wait; nothing changed
+    kCannotLock,        // the game's folder `path` cannot be opened or locked; nothing changed
+    kChangedUnconfirmed,  // `path` is replaced, but the system did not confirm it on the disk
+    kBackupUnconfirmed,   // the backup `path` is made, but not confirmed on the disk; nothing else
   };
 
   Failure(Kind kind, QString path = {}, QString reason = {}, qint64 size = 0, QString related = {})

@@ -45,6 +45,9 @@ QString RestoreFailureCause(const Failure& failure) {
     case Kind::kChangedMeanwhile:
     case Kind::kSitesOverlap:
     case Kind::kGameBusy:
+    case Kind::kCannotLock:
+    case Kind::kChangedUnconfirmed:
+    case Kind::kBackupUnconfirmed:
       return WindowText(failure);
   }
   return WindowText(failure);
@@ -109,11 +112,25 @@ QString WindowText(const Failure& failure) {
       return QString(kGameExe) +
              " is being changed by another program, which did not finish while this one "
              "waited, so nothing was written. Try again when it is done.";
+    case Kind::kCannotLock:
+      return "The game's folder " + Quoted(path) + " cannot be locked against other programs" +
+             (failure.reason.isEmpty() ? QString() : ": " + failure.reason) +
+             ". Nothing was written.";
+    case Kind::kChangedUnconfirmed:
+      return QString(kGameExe) +
+             " is changed, but the system did not confirm that the change is on the disk: " +
+             failure.reason;
+    case Kind::kBackupUnconfirmed:
+      return "The backup " + Quoted(path) +
+             " is made, but the system did not confirm that it is on the disk: " +
+             failure.reason + ". Nothing else was written.";
   }
   return {};
 }
 
 QString RestoreFailureText(const Failure& failure) {
+  // The restore is made: no "unchanged" then.
+  if (failure.kind == Failure::Kind::kChangedUnconfirmed) return WindowText(failure);
   return QString(kGameExe) + " was not restored and is unchanged: " + RestoreFailureCause(failure);
 }
 

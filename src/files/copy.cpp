@@ -89,7 +89,8 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
                                           ? platform::Status::Failed("cannot sync it")
                                           : platform::SyncFolder(folder);
       !synced.IsDone()) {
-    return failed(synced.reason);
+    // The backup is there by now: say so, not that it was not made.
+    return CopyOutcome{Failure{Failure::Kind::kBackupUnconfirmed, target, synced.reason}};
   }
   if (trial.observer) trial.observer->FolderSynced(folder);
   return {};

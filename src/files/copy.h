@@ -9,7 +9,8 @@
 
 namespace orvandel {
 
-// Whether a copy was made; when not, why: kBackupNotMade for the file `to`,
+// Whether a copy was made; when not, why: kBackupNotMade for the file `to`
+// (kBackupUnconfirmed where it is made but its folder could not be synced),
 // with the system's reason.
 struct CopyOutcome {
   std::optional<Failure> failure;

@@ -22,6 +22,7 @@ FolderLock::FolderLock(const QString& folder, const LockWait& wait) : handle_(pl
     const platform::LockAttempt attempt = platform::TryLockFolder(folder);
     if (!attempt.busy) {
       handle_ = attempt.handle;
+      failure_ = attempt.reason;
       break;
     }
     const std::chrono::milliseconds waited{clock.elapsed()};

@@ -23,7 +23,8 @@ struct LockWait {
 // Waits for a lock another process holds, as `wait` says; gives up after its
 // limit (Busy). Leaves nothing in the folder once released, also when the
 // process holding it is killed. Where the folder cannot be locked (it cannot
-// be opened, or its file system has no locks), nothing is held.
+// be opened, or its file system has no locks), nothing is held, and where it
+// exists, FailureReason() tells why: nothing may be changed in it then.
 class FolderLock {
  public:
   explicit FolderLock(const QString& folder, const LockWait& wait = {});
@@ -35,10 +36,14 @@ class FolderLock {
   // Another program held the lock for the whole of the wait: nothing is held
   // and nothing may be changed.
   bool Busy() const { return busy_; }
+  // The system's reason why an existing folder could not be locked; empty
+  // when it was, when it was busy, or when there is no such folder.
+  const QString& FailureReason() const { return failure_; }
 
  private:
   std::intptr_t handle_;
   bool busy_ = false;
+  QString failure_;
 };
 
 }  // namespace orvandel

@@ -12,24 +12,90 @@
 namespace orvandel {
 namespace {
 
+// The depth at which the system, too, stops following links (ELOOP).
+constexpr int kMaxLinks = 40;
+
 std::filesystem::path FileSystemPath(const QString& path) {
   return QFileInfo(path).filesystemFilePath();
+}
+
+// An absolute name with its dots as given, for the system to resolve.
+QString Absolute(const QString& name) {
+  if (QDir::isAbsolutePath(name)) return QDir::fromNativeSeparators(name);
+  return QDir::currentPath() + '/' + QDir::fromNativeSeparators(name);
+}
+
+bool IsLink(const QString& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(FileSystemPath(path), error));
+}
+
+// An existing folder as the system reaches it, each name as it is listed;
+// empty where there is none.
+QString SystemFolder(const QString& folder) {
+  const QString real = QFileInfo(folder).canonicalFilePath();
+  if (real.isEmpty() || !QFileInfo(real).isDir()) return {};
+  return platform::ListedSpelling(real);
+}
+
+QString Reached(const QString& absolute, int links) {
+  const QFileInfo given(absolute);
+  const QString name = given.fileName();
+  if (name.isEmpty() || name == "." || name == "..") {
+    const QString folder = SystemFolder(absolute);
+    return folder.isEmpty() ? QDir::cleanPath(absolute) : folder;
+  }
+  const QString folder = SystemFolder(given.path());
+  if (folder.isEmpty()) return QDir::cleanPath(absolute);
+  const QString prefix = folder.endsWith('/') ? folder : folder + '/';
+  const QString entry = prefix + platform::ListedName(folder, name);
+  if (links >= kMaxLinks || !IsLink(entry)) return entry;
+  // The link's own text: a relative one starts from the folder it lies in,
+  // and its ".." from where that folder really is.
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::read_symlink(FileSystemPath(entry), error);
+  if (error) return entry;
+  const QString text = QDir::fromNativeSeparators(QString::fromStdU16String(target.u16string()));
+  return Reached(QDir::isAbsolutePath(text) ? text : prefix + text, links + 1);
 }
 
 }  // namespace
 
 QString FullPath(const QString& name) {
-  return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+  const QString absolute = Absolute(name);
+  const QString clean = QDir::cleanPath(absolute);
+  if (!absolute.contains("..") || absolute.startsWith("//")) return clean;
+  // ".." is cleaned away only after a real folder: after a link it leads
+  // from where the link leads, which the text does not tell.
+  const QStringList parts = absolute.split('/');
+  QStringList kept{parts.front()};  // the root: empty, or a drive
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    if (part.isEmpty() || part == ".") continue;
+    if (part == "..") {
+      if (kept.size() == 1) continue;  // above the root is the root
+      if (kept.back() != ".." && !IsLink(kept.join('/'))) {
+        kept.removeLast();
+        continue;
+      }
+    }
+    kept << part;
+  }
+  return kept.size() == 1 ? kept.front() + '/' : kept.join('/');
 }
 
 QString JoinIgnoringCase(const QString& dir, const QString& name) {
   const QString prefix = dir.endsWith('/') ? dir : dir + '/';
+  // Listed where the system finds the folder: the text may hold a ".." that
+  // only the system resolves.
+  const QString reached = WrittenPath(dir);
+  const QString reachedPrefix = reached.endsWith('/') ? reached : reached + '/';
   const QString wanted = LowerAscii(name);
   QStringList matches;
   const QStringList entries =
-      QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+      QDir(reached).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QString& entry : entries) {
-    if (LowerAscii(entry) == wanted && QFileInfo(prefix + entry).isFile()) matches << entry;
+    if (LowerAscii(entry) == wanted && QFileInfo(reachedPrefix + entry).isFile()) matches << entry;
   }
   if (matches.isEmpty()) return prefix + name;
   // Byte order, not locale order, so that every spelling picks the same file.
@@ -47,15 +113,7 @@ bool IsDeviceOrPipe(const QString& path) {
          !std::filesystem::is_directory(status);
 }
 
-QString WrittenPath(const QString& name) {
-  // The depth at which the system, too, stops following links.
-  constexpr int kMaxLinks = 128;
-  QFileInfo file(FullPath(name));
-  for (int depth = 0; depth < kMaxLinks && file.isSymLink(); ++depth) {
-    file.setFile(file.symLinkTarget());
-  }
-  return FullPath(file.filePath());
-}
+QString WrittenPath(const QString& name) { return Reached(Absolute(name), 0); }
 
 // Through the platform layer: std::filesystem gets plain paths on Windows,
 // which fail past 260 characters.
@@ -65,7 +123,8 @@ Sameness CompareEntriesIgnoringCase(const QString& a, const QString& b) {
   const QFileInfo first(FullPath(a));
   const QFileInfo second(FullPath(b));
   if (LowerAscii(first.fileName()) != LowerAscii(second.fileName())) return Sameness::kDifferent;
-  return CompareFiles(first.absolutePath(), second.absolutePath());
+  // path(), not absolutePath(): that one cleans a ".." after a link away.
+  return CompareFiles(first.path(), second.path());
 }
 
 bool IsSameFile(const QString& a, const QString& b) {

@@ -4,7 +4,9 @@
 
 namespace orvandel {
 
-// Full path of a name, relative names taken from the current directory.
+// Full path of a name, relative names taken from the current directory. A
+// ".." after a symbolic link stays, as the system takes it from where the
+// link leads: the path names the same file as the name.
 QString FullPath(const QString& name);
 
 // dir joined with the entry of dir whose name equals `name` ignoring ASCII
@@ -19,8 +21,12 @@ bool IsExistingFile(const QString& path);
 // neither a regular file nor a folder (a shell's <(...), /dev/stdin on a pipe).
 bool IsDeviceOrPipe(const QString& path);
 
-// The path a write of `name` reaches: symbolic links followed, a dangling one
-// too, as a replacing write follows them.
+// The path a write of `name` reaches, worked out as the system resolves it:
+// each folder's links and ".." as the system takes them, the file's own link
+// (a dangling one too) followed from the folder it lies in, and each name in
+// the letter case its folder lists it in where the drive ignores case, so
+// that every spelling of one file gives one path. Only where the folder does
+// not exist is the name's text cleaned instead.
 QString WrittenPath(const QString& name);
 
 // What a comparison of two paths came to. kCannotTell where the system could

@@ -55,6 +55,17 @@ struct Status {
 // few seconds in all, before they give up with kHeld. POSIX systems have no
 // such holds.
 
+// The name `name` has in the existing `folder` as the folder lists it, where
+// the drive takes names in any letter case (FAT, exFAT, NTFS, network
+// shares, FUSE): there the system may give each spelling a file of its own
+// (fusefat, another inode), so one spelling must stand for all. The exact
+// name where it is listed; elsewhere `name` as it is.
+QString ListedName(const QString& folder, const QString& name);
+
+// An existing folder's full path, links resolved already, with each name as
+// ListedName gives it.
+QString ListedSpelling(const QString& folder);
+
 // Flushes a file's data to the disk.
 Status SyncToDisk(QFileDevice& file);
 
@@ -117,10 +128,13 @@ using LockHandle = std::intptr_t;
 inline constexpr LockHandle kNoLock = -1;
 
 // Takes the lock at once, without waiting: no handle and `busy` while
-// another process holds it; no handle where the folder cannot be locked.
+// another process holds it; no handle where the folder cannot be locked, with
+// the system's reason where the folder exists (where it does not, nothing
+// can be changed in it either).
 struct LockAttempt {
   LockHandle handle = kNoLock;
   bool busy = false;
+  QString reason;
 };
 LockAttempt TryLockFolder(const QString& folder);
 void UnlockFolder(LockHandle lock);

@@ -3,7 +3,9 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -155,6 +157,70 @@ void PrepareBufferForRead([[maybe_unused]] char* data, [[maybe_unused]] qint64 s
 #endif
 }
 
+namespace {
+
+// Drives that take a name in any letter case.
+bool IgnoresCase(const QByteArray& folder) {
+  struct statfs info {};
+  if (::statfs(folder.constData(), &info) != 0) return false;
+  switch (static_cast<std::uint32_t>(info.f_type)) {
+    case 0x65735546:  // FUSE: fusefat, exfat-fuse, ntfs-3g
+    case 0x4d44:      // FAT
+    case 0x2011BAB0:  // exFAT
+    case 0x5346544e:  // NTFS
+    case 0x7366746e:  // ntfs3
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x517B:      // SMB
+      return true;
+    default:
+      return false;
+  }
+}
+
+QByteArray LowerAsciiBytes(QByteArray text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+QString ListedName(const QString& folder, const QString& name) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (!IgnoresCase(path)) return name;
+  DIR* const listing = ::opendir(path.constData());
+  if (!listing) return name;
+  const QByteArray wanted = QFile::encodeName(name);
+  const QByteArray lowered = LowerAsciiBytes(wanted);
+  std::optional<QByteArray> listed;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray candidate(entry->d_name);
+    if (candidate == wanted) {
+      listed = candidate;
+      break;
+    }
+    // Byte order, so that every spelling picks the same entry.
+    if (LowerAsciiBytes(candidate) == lowered && (!listed || candidate < *listed)) {
+      listed = candidate;
+    }
+  }
+  ::closedir(listing);
+  return listed ? QFile::decodeName(*listed) : name;
+}
+
+QString ListedSpelling(const QString& folder) {
+  const QStringList names = folder.split('/', Qt::SkipEmptyParts);
+  QString path = "/";
+  for (const QString& name : names) {
+    path += ListedName(path, name);
+    path += '/';
+  }
+  if (path.size() > 1) path.chop(1);
+  return path;
+}
+
 Status SyncToDisk(QFileDevice& file) {
   if (::fsync(file.handle()) != 0) return Status::Failed(qt_error_string(errno));
   return Status::Done();
@@ -287,15 +353,20 @@ Sameness CompareFiles(const QString& a, const QString& b) {
 LockAttempt TryLockFolder(const QString& folder) {
   const int handle =
       ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return {kNoLock, false};
+  if (handle < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return {kNoLock, false, {}};
+    return {kNoLock, false, qt_error_string(error)};
+  }
   int locked = -1;
   do {
     locked = ::flock(handle, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   if (locked == 0) return {handle, false};
-  const bool busy = errno == EWOULDBLOCK;
+  const int error = errno;
   ::close(handle);
-  return {kNoLock, busy};
+  if (error == EWOULDBLOCK) return {kNoLock, true, {}};
+  return {kNoLock, false, qt_error_string(error)};
 }
 
 void UnlockFolder(LockHandle lock) {

@@ -293,6 +293,11 @@ Status RemoveFile(const QString& path) {
       {path});
 }
 
+// The system resolves every letter case of a name to one file, whose identity
+// the comparisons take.
+QString ListedName(const QString&, const QString& name) { return name; }
+QString ListedSpelling(const QString& folder) { return folder; }
+
 Sameness CompareFiles(const QString& a, const QString& b) {
   const FileIdentity first = Identify(a);
   const FileIdentity second = Identify(b);
@@ -360,12 +365,15 @@ LockAttempt TryLockFolder(const QString& folder) {
     const HANDLE handle =
         CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<LockHandle>(handle), false};
+    if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<LockHandle>(handle), false, {}};
     const DWORD error = GetLastError();
-    if (error == ERROR_SHARING_VIOLATION) return {kNoLock, true};
+    if (error == ERROR_SHARING_VIOLATION) return {kNoLock, true, {}};
     const bool beingDeleted =
         error == ERROR_ACCESS_DENIED && ++denied < kDeniedLockTries && Listed(name);
-    if (!beingDeleted) return {kNoLock, false};
+    if (!beingDeleted) {
+      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) return {kNoLock, false, {}};
+      return {kNoLock, false, SystemReason(error)};
+    }
     Sleep(kLockRetryMilliseconds);
   }
 }

@@ -45,16 +45,16 @@ std::optional<QString> ReadOnlyRefusal(const QFileInfo& target) {
   return std::nullopt;
 }
 
-// What the system would refuse a replacing write of `full`, asked before
-// anything is created.
-std::optional<Failure> WriteRefusal(const QString& full) {
+// What the system would refuse a replacing write of `full` at `written`,
+// asked before anything is created.
+std::optional<Failure> WriteRefusal(const QString& full, const QString& written) {
   const QFileInfo target(full);
   const auto refused = [&](const QString& reason) {
     return Failure{Failure::Kind::kWriteRefused, full, reason};
   };
-  if (const std::optional<QString> refusal = ReadOnlyRefusal(target)) return refused(*refusal);
-  // The replacement is made beside the file a link points to.
-  const QString written = WrittenPath(full);
+  if (const std::optional<QString> refusal = ReadOnlyRefusal(QFileInfo(written))) {
+    return refused(*refusal);
+  }
   const QString folder = QFileInfo(written).absolutePath();
   if (const platform::Status allowed = platform::ReplaceAllowed(written, folder);
       !allowed.IsDone()) {
@@ -79,11 +79,15 @@ std::optional<Failure> WhyCannotReplace(const QString& name) {
   return Replacement(name, {}).Prepare();
 }
 
-Replacement::Replacement(const QString& name, FileTrial trial)
-    : full_(FullPath(name)), target_(WrittenPath(full_)), trial_(trial), file_(target_, trial) {}
+// The replacement is made beside the file a followed link leads to.
+Replacement::Replacement(const QString& name, FileTrial trial, Links links)
+    : full_(FullPath(name)),
+      target_(links == Links::kFollow ? WrittenPath(full_) : full_),
+      trial_(trial),
+      file_(target_, trial) {}
 
 std::optional<Failure> Replacement::Prepare() {
-  if (std::optional<Failure> refusal = WriteRefusal(full_)) return refusal;
+  if (std::optional<Failure> refusal = WriteRefusal(full_, target_)) return refusal;
   replacing_ = QFileInfo::exists(target_);
   if (trial_.fault == FileFault::kCreate || !file_.Create()) {
     return Failure{Failure::Kind::kCannotCreate, full_, file_.ErrorString()};
@@ -91,10 +95,10 @@ std::optional<Failure> Replacement::Prepare() {
   return std::nullopt;
 }
 
-bool Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
+ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   auto fail = [&](Failure::Kind kind, const QString& reason) {
     reporter.Fail({kind, full_, reason});
-    return false;
+    return ReplaceResult::kUnchanged;
   };
   const qint64 count = bytes.size();
   qint64 written = -1;
@@ -104,7 +108,10 @@ bool Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   } else if (trial_.fault != FileFault::kWriteError) {
     written = file_.WriteAll(bytes);
   }
-  if (written != count) return ReportUnwritten(file_.File(), full_, written, count, reporter);
+  if (written != count) {
+    ReportUnwritten(file_.File(), full_, written, count, reporter);
+    return ReplaceResult::kUnchanged;
+  }
   // After the bytes reach the file: writing them would clear set-id bits
   // again. Before the sync, which takes the owner and mode to the disk too.
   if (replacing_) platform::KeepOwnerAndMode(target_, file_.File());
@@ -131,12 +138,12 @@ bool Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
                                           ? platform::Status::Failed("cannot sync it")
                                           : platform::SyncFolder(folder);
       !synced.IsDone()) {
-    // Too late to keep the old file: say what is there, not success.
-    return fail(Failure::Kind::kCannotWrite,
-                synced.reason + " (the new content is in place, but may not be on the disk yet)");
+    // Too late to keep the old file: the change is made, unconfirmed.
+    reporter.Fail({Failure::Kind::kChangedUnconfirmed, full_, synced.reason});
+    return ReplaceResult::kUnconfirmed;
   }
   if (trial_.observer) trial_.observer->FolderSynced(folder);
-  return true;
+  return ReplaceResult::kReplaced;
 }
 
 bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
@@ -146,12 +153,20 @@ bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& rep
     reporter.Fail(*cannot);
     return false;
   }
-  return replacement.Commit(bytes, reporter);
+  return replacement.Commit(bytes, reporter) == ReplaceResult::kReplaced;
 }
 
-bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter) {
-  if (IsDeviceOrPipe(name)) return WriteDirectly(FullPath(name), bytes, reporter);
-  return ReplaceFileContent(name, bytes, reporter);
+ReplaceResult WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter) {
+  if (IsDeviceOrPipe(name)) {
+    return WriteDirectly(FullPath(name), bytes, reporter) ? ReplaceResult::kReplaced
+                                                          : ReplaceResult::kUnchanged;
+  }
+  Replacement replacement(name, {});
+  if (const std::optional<Failure> cannot = replacement.Prepare()) {
+    reporter.Fail(*cannot);
+    return ReplaceResult::kUnchanged;
+  }
+  return replacement.Commit(bytes, reporter);
 }
 
 }  // namespace orvandel

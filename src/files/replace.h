@@ -16,20 +16,32 @@ namespace orvandel {
 // the name leads to (kCannotCreate). Nothing when it could.
 std::optional<Failure> WhyCannotReplace(const QString& name);
 
+// How a replace ended: the new content in place and on the disk; the old
+// file kept as it was; or the new content in place, but the system did not
+// confirm that its folder's entry is on the disk (a power cut could still
+// bring back the old file). Each failure has been reported by then.
+enum class ReplaceResult { kReplaced, kUnchanged, kUnconfirmed };
+
+// Whether a replace follows the name's symbolic links to the file they lead
+// to, as a shell's redirection does, or takes the name as a file already
+// found (the game, resolved once): a link put there since is replaced, not
+// followed out of the folder that was locked.
+enum class Links { kFollow, kReplace };
+
 // A replace of a file's content in two steps: Prepare() makes the new file
 // beside the file the name leads to, which proves that the replace can be
 // made before anything else is changed, and Commit() writes it and puts it in
 // place as ReplaceFileContent does. A replacement never committed is removed.
 class Replacement {
  public:
-  Replacement(const QString& name, FileTrial trial);
+  Replacement(const QString& name, FileTrial trial, Links links = Links::kFollow);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
   // What WhyCannotReplace says, but for the new file, which is kept.
   std::optional<Failure> Prepare();
   // Only after a Prepare() that succeeded. Exactly one message on failure.
-  bool Commit(QByteArrayView bytes, Reporter& reporter);
+  ReplaceResult Commit(QByteArrayView bytes, Reporter& reporter);
 
  private:
   const QString full_;
@@ -42,8 +54,9 @@ class Replacement {
 // Replaces a file's content with `bytes` in one step that survives a power
 // cut: the new content goes to a new file beside the file the name leads to
 // (links followed), synced, then renamed over it, and the folder synced, all
-// before it returns true. On any failure the old file stays as it was, and
-// exactly one error message is shown.
+// before it returns true. On any other outcome exactly one error message is
+// shown: the old file stays as it was, but for a folder sync that failed
+// after the rename (kUnconfirmed, which WriteOutputFile tells apart).
 bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
                         FileTrial trial = {});
 
@@ -51,6 +64,6 @@ bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& rep
 // redirection does (no replacement can be made beside them); anything else is
 // replaced in one step as ReplaceFileContent does. Shows one error message on
 // failure.
-bool WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter);
+ReplaceResult WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter);
 
 }  // namespace orvandel

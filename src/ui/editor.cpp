@@ -144,7 +144,15 @@ void Editor::LoadSettingsFile(const QString& path) {
 void Editor::CloseClicked() { close(); }
 
 void Editor::ApplyClicked() {
-  if (!ApplySettings(state_, game_, reporter_, FileFault::kNone, WaitBehindBusyCursor())) return;
+  const AppliedSettings applied =
+      ApplySettings(state_, game_, reporter_, FileFault::kNone, WaitBehindBusyCursor());
+  // A change made but not confirmed on the disk has been told as such: the
+  // game no longer holds what this window read, so there is nothing to go on with.
+  if (applied.outcome == Outcome::kChangedUnconfirmed) {
+    close();
+    return;
+  }
+  if (!applied) return;
   reporter_.Information(QString(kGameExe) + " modified succesfuly!");
   close();
 }

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <chrono>
+#include <thread>
 
 #include "app/apply.h"
 #include "app/game_files.h"
+#include "app/game_image.h"
 #include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "app/silent_run.h"
 #include "app/start_up.h"
 #include "fat_mount.h"
+#include "files/folder_lock.h"
 #include "files/platform.h"
 #include "image_builder.h"
 #include "recorder.h"
@@ -117,6 +121,67 @@ TEST_F(FatDriveTest, ThePlainRenameNeedsTheLockAndNeverReplaces) {
       Kind::kDone);
   EXPECT_EQ(ReadFile(drive.Path("backup.exe")), "copy");
   EXPECT_EQ(Files(), QStringList({"EU2.exe", "backup.exe"}));
+}
+
+// Through FUSE a FAT drive gives each letter case of a folder an inode of its
+// own: every spelling must still be one game, under one lock and one guard,
+// so that two applies at once through two spellings both keep their change.
+TEST_F(FatDriveTest, EveryLetterCaseOfAFolderIsOneGameUnderOneLock) {
+  ASSERT_TRUE(QDir(drive.Folder()).mkdir("Game"));
+  ASSERT_TRUE(WriteFile(drive.Path("Game/EU2.exe"), original));
+  const GameFiles game = ResolveGame(drive.Path("Game"));
+  EXPECT_EQ(game.folder, drive.Path("Game"));
+  for (const char* spelling : {"GAME", "game/eu2.exe", "gAmE/EU2.EXE"}) {
+    SCOPED_TRACE(spelling);
+    const GameFiles files = ResolveGame(drive.Path(spelling));
+    EXPECT_EQ(files.exe, game.exe);
+    EXPECT_EQ(files.folder, game.folder);
+    EXPECT_EQ(files.backup, game.backup);
+  }
+  // Export's guard: the game through another letter case is the game.
+  EXPECT_TRUE(GameFileWrittenBy(game, drive.Path("GAME/EU2.exe")));
+  EXPECT_TRUE(GameFileWrittenBy(ResolveGame(drive.Path("GAME")), drive.Path("Game/eu2.exe")));
+
+  {
+    // One spelling's lock keeps an apply through another from going on.
+    const FolderLock held(ResolveGame(drive.Path("game")).folder);
+    ASSERT_TRUE(held.Held());
+    Recorder busy;
+    LockWait noWait;
+    noWait.limit = std::chrono::milliseconds(0);
+    EXPECT_EQ(ApplySettingsFile(ResolveGame(drive.Path("GAME")),
+                                Settings("T\r\nAllowMerchants;infra;6\r\n"), false, busy, {},
+                                noWait)
+                  .status,
+              Outcome::kCannotWrite);
+    EXPECT_EQ(ReadFile(drive.Path("Game/EU2.exe")), original);
+  }
+
+  // Two applies at once, each through its own spelling, each with its change.
+  const QString merchants = elsewhere.path() + "/merchants.ksr";
+  const QString artillery = elsewhere.path() + "/artillery.ksr";
+  ASSERT_TRUE(WriteFile(merchants, "T\r\nAllowMerchants;infra;6\r\n"));
+  ASSERT_TRUE(WriteFile(artillery, "T\r\nAllowArtillery;naval;9\r\n"));
+  Outcome first = Outcome::kCannotWrite;
+  Outcome second = Outcome::kCannotWrite;
+  {
+    std::jthread one([&] {
+      Recorder recorder;
+      first = ApplySettingsFile(ResolveGame(drive.Path("Game")), merchants, false, recorder).status;
+    });
+    std::jthread other([&] {
+      Recorder recorder;
+      second = ApplySettingsFile(ResolveGame(drive.Path("GAME")), artillery, false, recorder).status;
+    });
+  }
+  EXPECT_EQ(first, Outcome::kDone);
+  EXPECT_EQ(second, Outcome::kDone);
+  Recorder recorder;
+  const std::optional<EditState> patched = OpenGameImage(drive.Path("Game/EU2.exe"), recorder);
+  ASSERT_TRUE(patched);
+  EXPECT_EQ(patched->Effects[21].Field, kInfra);
+  EXPECT_EQ(patched->Effects[0].Field, kNaval);
+  EXPECT_EQ(ReadFile(drive.Path("Game/EU2.backup.exe")), original);
 }
 
 }  // namespace

@@ -177,5 +177,77 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
   EXPECT_NE(ReadFile(game.Exe()), game.original);
 }
 
+// Once the game is renamed in place, a folder sync that fails leaves it
+// changed: said as such, never followed by "unchanged" or a success, and
+// told apart by the outcome. The backup's own failed sync leaves the backup
+// there, said so, and the game as it was.
+TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
+  const QString kUnconfirmed =
+      "Error: EU2.exe is changed, but the system did not confirm that the change is on the "
+      "disk: cannot sync it";
+  const struct {
+    const char* what;
+    bool backupFirst;  // a backup there already
+    std::function<Outcome(GameFolder&, Reporter&)> run;
+    QStringList messages;  // %1: the backup's true path
+    bool changed;
+  } cases[] = {
+      {"the window's apply", false,
+       [](GameFolder& game, Reporter& reporter) {
+         EditState state = game.Loaded();
+         state.Effects[21].Level += 1;
+         return ApplySettings(state, game.files, reporter, FileFault::kSyncFolder).outcome;
+       },
+       {kUnconfirmed}, true},
+      {"a settings file's apply that makes the backup", false,
+       [](GameFolder& game, Reporter& reporter) {
+         EXPECT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
+         return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter,
+                                  FileFault::kSyncFolder)
+             .status;
+       },
+       {"Error: The backup \"%1\" is made, but the system did not confirm that it is on the "
+        "disk: cannot sync it. Nothing else was written."},
+       false},
+      {"a settings file's apply with a backup there", true,
+       [](GameFolder& game, Reporter& reporter) {
+         EXPECT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
+         return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter,
+                                  FileFault::kSyncFolder)
+             .status;
+       },
+       {kUnconfirmed}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    const QString backup = game.dir.path() + "/EU2.backup.exe";
+    if (c.backupFirst) ASSERT_TRUE(WriteFile(backup, game.original));
+    Recorder recorder;
+    const Outcome outcome = c.run(game, recorder);
+    EXPECT_EQ(outcome, c.changed ? Outcome::kChangedUnconfirmed : Outcome::kCannotWrite);
+    QStringList expected;
+    for (const QString& m : c.messages) expected << QString(m).replace("%1", backup);
+    EXPECT_EQ(recorder.messages, expected);
+    EXPECT_EQ(ReadFile(game.Exe()) != game.original, c.changed);
+    // The window's apply makes no backup; a settings file's apply does first.
+    if (c.backupFirst || c.messages.front().contains("backup")) {
+      EXPECT_EQ(ReadFile(backup), game.original);
+    }
+  }
+
+  // A restore made but not confirmed: the game holds the backup's bytes.
+  GameFolder game;
+  ASSERT_TRUE(WriteFile(game.dir.path() + "/EU2.backup.exe", game.original));
+  EditState state = game.Loaded();
+  state.Effects[21].Level += 1;
+  Recorder recorder;
+  ASSERT_TRUE(ApplySettings(state, game.files, recorder));
+  EXPECT_EQ(RestoreGame(game.files, recorder, FileFault::kSyncFolder),
+            Outcome::kChangedUnconfirmed);
+  EXPECT_EQ(recorder.messages, QStringList{kUnconfirmed});
+  EXPECT_EQ(ReadFile(game.Exe()), game.original);
+}
+
 }  // namespace
 }  // namespace orvandel

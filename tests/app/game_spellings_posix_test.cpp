@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/game_files.h"
@@ -181,6 +182,76 @@ TEST_F(GameSpellingsTest, ABackupBesideALinkIsAdoptedOnlyWhereItIsACopy) {
   ASSERT_EQ(RestoreGame(ResolveGame(Path("Shortcut")), recorder), Outcome::kDone);
   EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
   EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
+}
+
+// Where links and ".." meet, the game is the one the system finds, not the
+// one the text would name once cleaned: apply, backup and the guards all go
+// where the system goes.
+TEST_F(GameSpellingsTest, LinksAndDotsLeadWhereTheSystemLeads) {
+  // "top/link/../EU2.exe" is top/real/EU2.exe to the system (link leads to
+  // real/sub), not top/EU2.exe, which is another game. And "t/Shortcut"
+  // leads to t/deep/real, whose EU2.exe links to ../other/EU2.exe: the game
+  // in t/deep/other, not the one in t/other.
+  QByteArray other = original;
+  other[10] = static_cast<char>(other[10] ^ 0x55);
+  for (const char* folder : {"top/real/sub", "t/deep/real", "t/deep/other", "t/other"}) {
+    ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+  }
+  ASSERT_TRUE(WriteFile(Path("top/EU2.exe"), other));
+  ASSERT_TRUE(WriteFile(Path("top/real/EU2.exe"), original));
+  ASSERT_TRUE(QFile::link("real/sub", Path("top/link")));
+  ASSERT_TRUE(WriteFile(Path("t/deep/other/EU2.exe"), original));
+  ASSERT_TRUE(WriteFile(Path("t/other/EU2.exe"), other));
+  ASSERT_TRUE(QFile::link("deep/real", Path("t/Shortcut")));
+  ASSERT_TRUE(QFile::link("../other/EU2.exe", Path("t/deep/real/EU2.exe")));
+
+  const struct {
+    const char* given;
+    const char* game;     // where the system finds it
+    const char* another;  // the game the text alone would name
+  } cases[] = {{"top/link/../EU2.exe", "top/real", "top"},
+               {"top/link/..", "top/real", "top"},
+               {"t/Shortcut", "t/deep/other", "t/other"},
+               {"t/Shortcut/EU2.exe", "t/deep/other", "t/other"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const QString game = QDir(Path(c.game)).canonicalPath();
+    const GameFiles files = ResolveGame(Path(c.given));
+    EXPECT_EQ(files.exe, game + "/EU2.exe");
+    EXPECT_EQ(files.folder, game);
+    ASSERT_TRUE(WriteFile(game + "/EU2.exe", original));
+    QFile::remove(game + "/EU2.backup.exe");
+    ASSERT_TRUE(Apply(c.given, "infra.ksr")) << recorder.messages.join('\n').toStdString();
+    EXPECT_NE(ReadFile(game + "/EU2.exe"), original);
+    EXPECT_EQ(ReadFile(game + "/EU2.backup.exe"), original);
+    EXPECT_EQ(ReadFile(Path(c.another) + "/EU2.exe"), other);
+    EXPECT_FALSE(QFile::exists(Path(c.another) + "/EU2.backup.exe"));
+    // The name given is the game's own, whichever spelling named the game.
+    const QString givenExe =
+        Path(c.given) + (QString(c.given).endsWith("EU2.exe") ? "" : "/EU2.exe");
+    EXPECT_EQ(GameFileWrittenBy(ResolveGame(game), givenExe), game + "/EU2.exe");
+    EXPECT_FALSE(GameFileWrittenBy(files, Path(c.another) + "/EU2.exe"));
+  }
+}
+
+// The game is found once: a link put in the executable's place afterwards
+// (as a mod manager that swaps executables by links does) is replaced, not
+// followed into a folder whose lock nobody holds.
+TEST_F(GameSpellingsTest, ALinkPutInTheGamesPlaceAfterItWasFoundIsNotFollowed) {
+  ASSERT_TRUE(QDir(root.path()).mkpath("Elsewhere"));
+  ASSERT_TRUE(WriteFile(Path("Elsewhere/EU2.exe"), original));
+  ASSERT_TRUE(WriteFile(Path("Game/EU2.backup.exe"), original));
+  const GameFiles files = ResolveGame(Path("Game"));
+  ASSERT_TRUE(QFile::remove(Path("Game/EU2.exe")));
+  ASSERT_TRUE(QFile::link(Path("Elsewhere/EU2.exe"), Path("Game/EU2.exe")));
+
+  const SettingsFileApply applied = ApplySettingsFile(files, Path("infra.ksr"), false, recorder);
+  EXPECT_EQ(applied.status, Outcome::kDone) << recorder.messages.join('\n').toStdString();
+  EXPECT_EQ(ReadFile(Path("Elsewhere/EU2.exe")), original);
+  EXPECT_FALSE(QFileInfo(Path("Game/EU2.exe")).isSymLink());
+  EXPECT_NE(ReadFile(Path("Game/EU2.exe")), original);
+  EXPECT_EQ(QDir(Path("Elsewhere")).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"EU2.exe"});
 }
 
 }  // namespace

@@ -478,6 +478,49 @@ TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
   ASSERT_TRUE(QFile::setPermissions(game.path(), readable | QFile::WriteOwner));
 }
 
+// A game folder its user may write but not list cannot be locked against
+// other programs: the apply says so and changes nothing, where it used to
+// replace the game unlocked and then call it unchanged.
+TEST_F(CliTest, AGameFolderThatCannotBeLockedIsLeftAsItIs) {
+  const bool asRoot = ::geteuid() == 0;
+  const ProgramForOtherUsers program;
+  if (asRoot && program.Path().isEmpty()) {
+    GTEST_SKIP() << "no copy of the program that user nobody can start: "
+                 << program.Problem().toStdString();
+  }
+  const Preparation asNobody = [&program](QProcess& process) {
+    process.setProgram(program.Path());
+    process.setChildProcessModifier([] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
+  };
+  QTemporaryDir settingsDir;
+  ASSERT_TRUE(QFile::setPermissions(settingsDir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::ExeOther));
+  const QString settings = settingsDir.path() + "/my.ksr";
+  ASSERT_TRUE(WriteFile(settings, "T\r\nAllowMerchants;infra;6\r\n"));
+  const QByteArray folder = QFile::encodeName(game.path());
+  if (asRoot) {
+    ASSERT_EQ(::chown(QFile::encodeName(Path("EU2.exe")).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(folder.constData(), 0333), 0);
+  if (const std::optional<QString> closed = ClosedToOthers(Path("EU2.exe")); asRoot && closed) {
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    GTEST_SKIP() << "user nobody cannot reach the game folder: " << closed->toStdString();
+  }
+
+  const Result r = Run({"apply", "-g", Path("EU2.exe"), settings}, asRoot ? asNobody : Preparation());
+  ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: cannot lock the folder " + game.path() +
+                                               ": Permission denied; nothing written\n");
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+}
+
 // The backup keeps the original's permission bits and, where the process may
 // set it, its group.
 TEST_F(CliTest, TheBackupKeepsTheOriginalsModeAndGroup) {

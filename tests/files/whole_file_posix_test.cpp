@@ -98,18 +98,18 @@ TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
 TEST_F(WholeFileTest, OutputToADeviceIsWrittenDirectlyAndItsFailureReported) {
   if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   FailureCatcher full;
-  EXPECT_FALSE(WriteOutputFile("/dev/full", "text", full));
+  EXPECT_EQ(WriteOutputFile("/dev/full", "text", full), ReplaceResult::kUnchanged);
   ASSERT_TRUE(full.caught);
   EXPECT_EQ(full.caught->path, "/dev/full");
   EXPECT_EQ(full.caught->reason, "No space left on device");
 
   FailureCatcher null;
-  EXPECT_TRUE(WriteOutputFile("/dev/null", "text", null));
+  EXPECT_EQ(WriteOutputFile("/dev/null", "text", null), ReplaceResult::kReplaced);
   EXPECT_FALSE(null.caught);
   EXPECT_FALSE(QFileInfo("/dev/null").isFile());
   // A regular file is still replaced in one step.
   ASSERT_TRUE(WriteFile(Path("out.ksr"), "old"));
-  EXPECT_TRUE(WriteOutputFile(Path("out.ksr"), "new", null));
+  EXPECT_EQ(WriteOutputFile(Path("out.ksr"), "new", null), ReplaceResult::kReplaced);
   EXPECT_EQ(ReadFile(Path("out.ksr")), "new");
 }
 

@@ -154,15 +154,15 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
 }
 
 // Once the new file is renamed in, the old one cannot come back: a folder
-// that cannot be synced then is a failure that says so, never a success.
-TEST_F(WholeFileTest, AFolderNotSyncedAfterTheRenameIsAFailureThatSaysWhatIsThere) {
+// that cannot be synced then is neither success nor "unchanged", but a change
+// made and not confirmed, said as such.
+TEST_F(WholeFileTest, AFolderNotSyncedAfterTheRenameIsAChangeNotConfirmed) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "original"));
   FailureCatcher caught;
   EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched", caught, FileFault::kSyncFolder));
   ASSERT_TRUE(caught.caught);
-  EXPECT_EQ(caught.caught->kind, Failure::Kind::kCannotWrite);
-  EXPECT_TRUE(caught.caught->reason.endsWith(
-      "(the new content is in place, but may not be on the disk yet)"));
+  EXPECT_EQ(caught.caught->kind, Failure::Kind::kChangedUnconfirmed);
+  EXPECT_EQ(caught.caught->reason, "cannot sync it");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "patched");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
 }
@@ -213,8 +213,12 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   EXPECT_EQ(files(), QStringList{"EU2.exe"});
   EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kSyncData));
   EXPECT_EQ(files(), QStringList{"EU2.exe"});
-  // A backup whose entry may not be on the disk is not reported made.
-  EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kSyncFolder));
+  // A backup whose entry may not be on the disk is not reported made, nor
+  // missing: it is there, unconfirmed.
+  const CopyOutcome unconfirmed = copy("EU2.backup.exe", FileFault::kSyncFolder);
+  ASSERT_TRUE(unconfirmed.failure);
+  EXPECT_EQ(unconfirmed.failure->kind, Failure::Kind::kBackupUnconfirmed);
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
   ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
   EXPECT_TRUE(copy("EU2.backup.exe"));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);

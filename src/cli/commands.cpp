@@ -207,7 +207,10 @@ int RunApply(QCommandLineParser& parser) {
   const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
   if (!wait) return kUsageError;
   const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter, {}, *wait);
-  if (!Succeeded(applied.status)) return ExitStatusOf(applied.status);
+  // A change made but not confirmed is still told, change by change.
+  if (!Succeeded(applied.status) && applied.status != Outcome::kChangedUnconfirmed) {
+    return ExitStatusOf(applied.status);
+  }
   const SettingsFileOutcome& outcome = applied.outcome;
   for (const EffectChange& c : outcome.changes) {
     PrintLine(KeyOf(c.effect) + ": " + Setting(c.fieldBefore, c.levelBefore) + " -> " +
@@ -229,7 +232,7 @@ int RunApply(QCommandLineParser& parser) {
   } else {
     PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownPath(files.shownExe));
   }
-  return kDone;
+  return ExitStatusOf(applied.status);
 }
 
 // -- check -----------------------------------------------------------------
@@ -262,7 +265,7 @@ int RunRestore(QCommandLineParser& parser) {
   if (!wait) return kUsageError;
   RestoreReporter reporter(files.backup);
   const Outcome outcome = RestoreGame(files, reporter, {}, *wait);
-  if (outcome == Outcome::kDone) {
+  if (outcome == Outcome::kDone || outcome == Outcome::kChangedUnconfirmed) {
     PrintLine("Restored " + ShownPath(files.shownExe) + " from " + ShownPath(files.backup));
   } else if (outcome == Outcome::kAlreadyDone) {
     PrintLine(ShownPath(files.shownExe) + " already holds the backup's bytes; nothing written");
@@ -348,7 +351,9 @@ QString Help() {
       "Exit status: 0 done, 1 check found problems, 2 usage error, 3 an input cannot be\n"
       "read or used, or a write is refused (nothing written), 4 a file or standard\n"
       "output cannot be written (a file that cannot be written keeps its old content),\n"
-      "or another program kept the game busy for the whole --wait (nothing written).\n";
+      "or another program kept the game busy for the whole --wait, or the game's folder\n"
+      "cannot be locked (nothing written), 6 the file is changed, but the system did not\n"
+      "confirm that the change is on the disk.\n";
   return text;
 }
 

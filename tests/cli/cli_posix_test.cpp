@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <optional>
@@ -519,6 +520,46 @@ TEST_F(CliTest, AGameFolderThatCannotBeLockedIsLeftAsItIs) {
   EXPECT_TRUE(r.out.isEmpty());
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});
+}
+
+// A folder sync that fails, injected by strace at the second fsync: after
+// the game's rename the game is changed, and exit 6 says so, its changes
+// still listed; after the backup's link the backup is there, said so, and
+// the game is as it was (exit 4).
+TEST_F(CliTest, AChangeTheSystemDidNotConfirmHasItsOwnExitStatus) {
+  const QString strace = QStandardPaths::findExecutable("strace");
+  if (strace.isEmpty()) GTEST_SKIP() << "needs strace";
+  const Preparation syncFails = [&strace](QProcess& process) {
+    process.setArguments(QStringList{"-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                                     "inject=fsync:error=EIO:when=2", process.program()} +
+                         process.arguments());
+    process.setProgram(strace);
+  };
+  const QString settings = WriteSettings("T\r\nAllowMerchants;infra;6\r\n");
+  const auto run = [&] { return Run({"apply", settings}, syncFails); };
+
+  // No backup yet: the first fsync is the backup's data, the second its folder.
+  Result r = run();
+  if (r.status == 1 && r.err.contains("ptrace")) GTEST_SKIP() << "strace cannot trace here";
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: the backup " + Path("EU2.backup.exe") +
+                " is made, but the system did not confirm that it is on the disk: Input/output "
+                "error; nothing else written\n");
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+
+  // With the backup there: the new file's data, then the folder after the rename.
+  r = run();
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(QString::fromLocal8Bit(r.out),
+            "AllowMerchants: trade 7 -> infra 6\n1 effect changed in " + Path("EU2.exe") + "\n");
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: " + Path("EU2.exe") +
+                " is changed, but the system did not confirm that the change is on the disk: "
+                "Input/output error\n");
+  EXPECT_NE(ReadFile(Path("EU2.exe")), original);
+  EXPECT_EQ(Files(), QStringList({"EU2.backup.exe", "EU2.exe", "my.ksr"}));
 }
 
 // The backup keeps the original's permission bits and, where the process may

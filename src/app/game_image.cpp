@@ -51,8 +51,9 @@ bool CheckSizeAndScan(EditState& state, qint64 fileSize, Reporter& reporter) {
 // comes from one place. Failures to read the game go to `gameReporter`.
 std::optional<ImageComparison> Compare(const EditState& game, qint64 size, ChunkedFile* rest,
                                        Reporter& gameReporter, const QString& path,
-                                       Reporter& reporter, FileFault fault = FileFault::kNone) {
-  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(path, reporter, fault);
+                                       Reporter& reporter, FileFault fault = FileFault::kNone,
+                                       const platform::FolderRef& locked = {}) {
+  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(path, reporter, fault, locked);
   if (!file) return std::nullopt;
   ImageComparison result;
   if (file->Size() != size) return result;
@@ -105,8 +106,9 @@ bool CheckAndScan(EditState& state, Reporter& reporter) {
   return CheckSizeAndScan(state, state.ImageSize, reporter);
 }
 
-std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter) {
-  std::optional<QByteArray> image = ReadWholeFile(path, reporter);
+std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter,
+                                       const platform::FolderRef& locked) {
+  std::optional<QByteArray> image = ReadWholeFile(path, reporter, {}, locked);
   if (!image) return std::nullopt;
   EditState state;
   state.ExeDir = QFileInfo(FullPath(path)).absolutePath();
@@ -138,8 +140,9 @@ std::optional<GameOnDisk> ScanGameOnDisk(const QString& path, Reporter& reporter
 }
 
 std::optional<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
-                                                Reporter& reporter, FileFault fault) {
-  return Compare(game, game.ImageSize, nullptr, reporter, path, reporter, fault);
+                                                Reporter& reporter, FileFault fault,
+                                                const platform::FolderRef& locked) {
+  return Compare(game, game.ImageSize, nullptr, reporter, path, reporter, fault, locked);
 }
 
 bool HoldsImageAsRead(const EditState& game, const ImageComparison& file) {
@@ -184,12 +187,14 @@ std::optional<QString> WhyNoCopy(const ImageComparison& comparison) {
       .arg(comparison.differences == 1 ? "byte differs" : "bytes differ");
 }
 
-BackupView ExamineBackup(const EditState& game, const GameFiles& files) {
+BackupView ExamineBackup(const EditState& game, const GameFiles& files,
+                         const platform::FolderRef& locked) {
   BackupView view;
   if (!IsExistingFile(files.backup)) return view;
   view.status = BackupView::Status::kFound;
   FailureCatcher catcher;
-  JudgeBackup(view, CompareWithImage(game, files.backup, catcher), catcher, game, files);
+  JudgeBackup(view, CompareWithImage(game, files.backup, catcher, FileFault::kNone, locked),
+              catcher, game, files);
   return view;
 }
 

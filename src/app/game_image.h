@@ -20,8 +20,10 @@ namespace orvandel {
 // returns false when the image is no supported game.
 bool CheckAndScan(EditState& state, Reporter& reporter);
 
-// Reads a game executable whole and scans it. A failure names the file.
-std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter);
+// Reads a game executable whole and scans it. A failure names the file. A
+// file of the locked folder `locked` is read through the lock's handle.
+std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter,
+                                       const platform::FolderRef& locked = {});
 
 // A game executable read only as far as its check sites, for what only shows
 // it: state.Image holds the file's first bytes, which hold every site a scan
@@ -51,7 +53,8 @@ struct ImageComparison {
 // the file, as ReadWholeFile reports it.
 std::optional<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
                                                 Reporter& reporter,
-                                                FileFault fault = FileFault::kNone);
+                                                FileFault fault = FileFault::kNone,
+                                                const platform::FolderRef& locked = {});
 
 // True when the file holds every byte of the game's image as it was read.
 bool HoldsImageAsRead(const EditState& game, const ImageComparison& file);
@@ -94,7 +97,8 @@ struct BackupView {
   // bytes there as SiteBytesAsRead, its Image empty (see DecodeSiteBytes).
   std::optional<EditState> original;
 };
-BackupView ExamineBackup(const EditState& game, const GameFiles& files);
+BackupView ExamineBackup(const EditState& game, const GameFiles& files,
+                         const platform::FolderRef& locked = {});
 
 // The same for a game on disk, whose rest it reads in step with the backup.
 // A failure to read the game is shown and gives nothing.

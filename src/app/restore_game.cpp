@@ -18,12 +18,13 @@ Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& 
   const bool besideLink = !IsExistingFile(files.backup) && !files.backupBesideLink.isEmpty() &&
                           IsExistingFile(files.backupBesideLink);
   const QString backupFile = besideLink ? files.backupBesideLink : files.backup;
-  const std::optional<EditState> backup = OpenGameImage(backupFile, reporter);
+  const std::optional<EditState> backup = OpenGameImage(backupFile, reporter, lock.Ref());
   if (!backup) return Outcome::kCannotUseInput;
   const QByteArrayView original(backup->Image.constData(), backup->ImageSize);
   if (IsExistingFile(files.exe)) {
     // Only compared, so read chunk by chunk, never whole.
-    const std::optional<ImageComparison> current = CompareWithImage(*backup, files.exe, reporter);
+    const std::optional<ImageComparison> current =
+        CompareWithImage(*backup, files.exe, reporter, FileFault::kNone, lock.Ref());
     if (!current) return Outcome::kCannotUseInput;
     if (HoldsImageAsRead(*backup, *current)) return Outcome::kAlreadyDone;
     // After a game update the backup is an older game: putting it back would

@@ -51,10 +51,11 @@ SettingsFileOutcome TakeSettingsContent(EditState& game, const QByteArray& conte
 void ApplySettingsContent(const GameFiles& files, const QByteArray& content, bool dryRun,
                           const FolderLock& lock, Reporter& reporter, const FileTrial& trial,
                           SettingsFileApply& result) {
-  std::optional<EditState> game = OpenGameImage(files.exe, reporter);
+  // Read through the lock's handle on the folder, as the write goes.
+  std::optional<EditState> game = OpenGameImage(files.exe, reporter, lock.Ref());
   if (!game) return;
   // Applying over a backup of another game would leave no way back.
-  const BackupView backup = ExamineBackup(*game, files);
+  const BackupView backup = ExamineBackup(*game, files, lock.Ref());
   if (backup.problem) {
     reporter.Fail(*backup.problem);
     return;

@@ -45,7 +45,7 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
     // Compared chunk by chunk: the file is read only to be checked.
     FailureCatcher reread;
     const std::optional<ImageComparison> onDisk =
-        CompareWithImage(*write.readAtStartUp, exe, reread);
+        CompareWithImage(*write.readAtStartUp, exe, reread, FileFault::kNone, folderLock.Ref());
     if (onDisk ? !HoldsImageAsRead(*write.readAtStartUp, *onDisk)
                : reread.caught->kind == Failure::Kind::kMissing) {
       reporter.Fail({Failure::Kind::kChangedMeanwhile, exe, {}});
@@ -58,8 +58,9 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
   }
   if (!KeepsCheckSites(files, write.sites, write.bytes, reporter)) return Outcome::kCannotUseInput;
   // The new file is made before any backup, so that a failure changes nothing.
-  // The game as found: a link put in its place since is not followed.
-  Replacement replacement(exe, trial, Links::kReplace);
+  // The game as found, in the folder locked: a link put in its place since
+  // is not followed.
+  Replacement replacement(folderLock, QFileInfo(exe).fileName(), trial);
   if (const std::optional<Failure> cannot = replacement.Prepare()) {
     reporter.Fail(*cannot);
     return Outcome::kCannotWrite;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "files/paths.h"
+#include "files/platform.h"
 
 namespace orvandel {
 
@@ -11,7 +12,7 @@ ChunkedFile::ChunkedFile(Key, QString full, FileFault fault)
     : full_(std::move(full)), fault_(fault), file_(full_) {}
 
 std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& reporter,
-                                               FileFault fault) {
+                                               FileFault fault, const platform::FolderRef& locked) {
   const QString full = FullPath(name);
   auto fail = [&](Failure::Kind kind, const QString& reason) {
     reporter.Fail({kind, full, reason});
@@ -23,8 +24,13 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
   }
   auto chunked = std::make_unique<ChunkedFile>(Key{}, full, fault);
   QFile& file = chunked->file_;
-  // Unbuffered: each chunk goes straight from the system into the buffer.
-  if (fault == FileFault::kOpenRead || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+  if (fault == FileFault::kOpenRead) return fail(Failure::Kind::kCannotOpen, file.errorString());
+  const QFileInfo entry(full);
+  if (locked.handle != platform::kNoLock && entry.path() == locked.path) {
+    const platform::Status opened = platform::OpenToReadIn(locked, entry.fileName(), file);
+    if (!opened.IsDone()) return fail(Failure::Kind::kCannotOpen, opened.reason);
+  } else if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // Unbuffered: each chunk goes straight from the system into the buffer.
     return fail(Failure::Kind::kCannotOpen, file.errorString());
   }
   chunked->size_ = fault == FileFault::kSizeUnknown ? -1 : file.size();

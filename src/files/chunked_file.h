@@ -9,6 +9,7 @@
 
 #include "core/reporter.h"
 #include "files/file_fault.h"
+#include "files/folder_ref.h"
 
 namespace orvandel {
 
@@ -26,9 +27,11 @@ inline constexpr qint64 kReadChunkSize = qint64{64} << 10;
 class ChunkedFile {
  public:
   // Opens `name` for reading. On failure shows exactly one error message, as
-  // ReadWholeFile does, and returns nothing.
+  // ReadWholeFile does, and returns nothing. A file of the locked folder
+  // `locked` is opened through the lock's handle on it, not by its path.
   static std::unique_ptr<ChunkedFile> Open(const QString& name, Reporter& reporter,
-                                           FileFault fault = FileFault::kNone);
+                                           FileFault fault = FileFault::kNone,
+                                           const platform::FolderRef& locked = {});
 
   // The file's size when it was opened.
   qint64 Size() const { return size_; }

@@ -39,16 +39,18 @@ std::optional<QString> CopyInto(QFile& source, FreshFile& copy, FileFault fault)
 // not replace.
 platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
                                             const FolderLock& folderLock, const FileTrial& trial) {
-  const platform::Status linked = platform::HardLink(copy.Path(), to);
+  const platform::FolderRef& folder = copy.Folder();
+  const platform::Status linked = platform::HardLinkIn(folder, copy.Name(), to);
   if (linked.IsDone()) {
-    if (trial.observer) trial.observer->LinkMade(copy.Path(), to);
+    if (trial.observer) trial.observer->LinkMade(copy.Path(), folder.PathOf(to));
     copy.Remove();  // the copy's own name, which is no longer needed
     return linked;
   }
   if (linked.IsExists()) return linked;
-  const platform::Status renamed = platform::RenameWithoutReplacing(copy.Path(), to, folderLock);
+  const platform::Status renamed =
+      platform::RenameWithoutReplacingIn(folder, copy.Name(), to, folderLock);
   if (renamed.IsDone()) {
-    if (trial.observer) trial.observer->RenameMade(copy.Path(), to, false);
+    if (trial.observer) trial.observer->RenameMade(copy.Path(), folder.PathOf(to), false);
     copy.PutInPlace();
   }
   return renamed;
@@ -63,18 +65,27 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   };
   if (IsExistingFile(to)) return {};
   const QString target = FullPath(to);
+  // In the locked folder through the lock's handle on it, found once.
+  const platform::FolderRef locked = folderLock.Ref();
+  const QFileInfo targetInfo(target);
+  const platform::FolderRef folder =
+      targetInfo.path() == locked.path ? locked : platform::FolderRef{targetInfo.path()};
+  const QFileInfo sourceInfo(FullPath(from));
   QFile source(from);
-  if (const platform::Status opened = platform::OpenToRead(source); !opened.IsDone()) {
-    return failed(opened.reason);
-  }
+  const platform::Status opened =
+      locked.handle != platform::kNoLock && sourceInfo.path() == locked.path
+          ? platform::OpenToReadIn(locked, sourceInfo.fileName(), source)
+          : platform::OpenToRead(source);
+  if (!opened.IsDone()) return failed(opened.reason);
   // Removed again on every way out but the rename.
-  FreshFile copy(target, trial);
+  FreshFile copy(folder, targetInfo.fileName(), trial);
   if (!copy.Create()) return failed(copy.ErrorString());
   // Before any byte: the original's permission bits, which may keep others out.
   platform::KeepGroupAndPermissions(source, copy.File());
   if (std::optional<QString> reason = CopyInto(source, copy, trial.fault)) return failed(*reason);
 
-  const platform::Status placed = PutInPlaceWithoutReplacing(copy, target, folderLock, trial);
+  const platform::Status placed =
+      PutInPlaceWithoutReplacing(copy, targetInfo.fileName(), folderLock, trial);
   if (placed.IsExists()) {
     // Another process made the copy first, before any write of its own, so it
     // holds the untouched original too; anything else of that name is no backup.
@@ -84,7 +95,6 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   if (!placed.IsDone()) return failed(placed.reason);
   // The backup's entry must be on the disk before the game is replaced: where
   // the system keeps entries in no order, the replace could get there first.
-  const QString folder = QFileInfo(target).absolutePath();
   if (const platform::Status synced = trial.fault == FileFault::kSyncFolder
                                           ? platform::Status::Failed("cannot sync it")
                                           : platform::SyncFolder(folder);
@@ -92,7 +102,7 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
     // The backup is there by now: say so, not that it was not made.
     return CopyOutcome{Failure{Failure::Kind::kBackupUnconfirmed, target, synced.reason}};
   }
-  if (trial.observer) trial.observer->FolderSynced(folder);
+  if (trial.observer) trial.observer->FolderSynced(folder.path);
   return {};
 }
 

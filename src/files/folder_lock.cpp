@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds kRetryInterval{50};
 
 }  // namespace
 
-FolderLock::FolderLock(const QString& folder, const LockWait& wait) : handle_(platform::kNoLock) {
+FolderLock::FolderLock(const QString& folder, const LockWait& wait)
+    : folder_(folder), handle_(platform::kNoLock) {
   QElapsedTimer clock;
   clock.start();
   bool told = false;
@@ -43,5 +44,9 @@ FolderLock::FolderLock(const QString& folder, const LockWait& wait) : handle_(pl
 FolderLock::~FolderLock() { platform::UnlockFolder(handle_); }
 
 bool FolderLock::Held() const { return handle_ != platform::kNoLock; }
+
+platform::FolderRef FolderLock::Ref() const {
+  return {folder_, Held() ? platform::FolderHandleOf(handle_) : platform::kNoLock};
+}
 
 }  // namespace orvandel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "files/folder_ref.h"
+
 namespace orvandel {
 
 // How long to wait for a folder lock that another program holds, and what to
@@ -36,11 +38,15 @@ class FolderLock {
   // Another program held the lock for the whole of the wait: nothing is held
   // and nothing may be changed.
   bool Busy() const { return busy_; }
+  // The folder as given, and what its calls work through while it is locked.
+  const QString& Path() const { return folder_; }
+  platform::FolderRef Ref() const;
   // The system's reason why an existing folder could not be locked; empty
   // when it was, when it was busy, or when there is no such folder.
   const QString& FailureReason() const { return failure_; }
 
  private:
+  QString folder_;
   std::intptr_t handle_;
   bool busy_ = false;
   QString failure_;

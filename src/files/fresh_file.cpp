@@ -1,6 +1,5 @@
 #include "files/fresh_file.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace orvandel {
@@ -16,8 +15,7 @@ QString HiddenNameBeside(const QString& target) {
   for (int i = 0; i < 6; ++i) {
     suffix += QChar(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
   }
-  const QFileInfo info(target);
-  return info.absolutePath() + "/." + info.fileName() + "." + suffix;
+  return "." + target + "." + suffix;
 }
 
 }  // namespace
@@ -35,24 +33,24 @@ qint64 WriteAll(QIODevice& file, QByteArrayView bytes,
   return done;
 }
 
-FreshFile::FreshFile(const QString& target, const FileTrial& trial)
-    : target_(target), trial_(trial) {}
+FreshFile::FreshFile(platform::FolderRef folder, const QString& target, const FileTrial& trial)
+    : folder_(std::move(folder)), target_(target), trial_(trial) {}
 
 FreshFile::~FreshFile() { Remove(); }
 
 bool FreshFile::Create() {
   for (int i = 0; i < kNameTries; ++i) {
     const QString name = HiddenNameBeside(target_);
-    file_.setFileName(name);
-    // Unbuffered: a full disk or a size limit must fail the write itself, not
-    // a flush that nothing would check.
-    if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-      path_ = name;
+    const platform::Status created = platform::CreateNewIn(folder_, name, file_);
+    if (created.IsDone()) {
+      name_ = name;
+      path_ = folder_.PathOf(name);
       if (trial_.observer) trial_.observer->FileCreated(path_);
       return true;
     }
+    error_ = created.reason;
     // Only a name taken already is worth another try.
-    if (!QFileInfo::exists(name)) return false;
+    if (!created.IsExists()) return false;
   }
   return false;
 }
@@ -77,10 +75,13 @@ platform::Status FreshFile::SyncAndClose() {
 }
 
 void FreshFile::Remove() {
-  if (path_.isEmpty()) return;
+  if (name_.isEmpty()) return;
   file_.close();
   // Through the platform layer, which waits out a virus scan of the new file.
-  if (platform::RemoveFile(path_).IsDone() && trial_.observer) trial_.observer->FileRemoved(path_);
+  if (platform::RemoveIn(folder_, name_).IsDone() && trial_.observer) {
+    trial_.observer->FileRemoved(path_);
+  }
+  name_.clear();
   path_.clear();
 }
 

@@ -17,14 +17,14 @@ namespace orvandel {
 qint64 WriteAll(QIODevice& file, QByteArrayView bytes,
                 const std::function<void(qint64 offset, QByteArrayView part)>& written = {});
 
-// A new file under a hidden name of its own beside `target`, that is to be
-// put in place as `target` once written and synced: the one way the file
-// layer writes a file that must survive a power cut. Each step that reaches
-// the disk is told to the trial's observer. Removed again when it goes out of
-// scope unless PutInPlace() was called.
+// A new file under a hidden name of its own in `folder`, beside the entry
+// `target`, that is to be put in place as `target` once written and synced:
+// the one way the file layer writes a file that must survive a power cut.
+// Each step that reaches the disk is told to the trial's observer. Removed
+// again when it goes out of scope unless PutInPlace() was called.
 class FreshFile {
  public:
-  FreshFile(const QString& target, const FileTrial& trial);
+  FreshFile(platform::FolderRef folder, const QString& target, const FileTrial& trial);
   ~FreshFile();
   FreshFile(const FreshFile&) = delete;
   FreshFile& operator=(const FreshFile&) = delete;
@@ -42,20 +42,29 @@ class FreshFile {
 
   // The name now leads elsewhere (renamed, or left to be removed as a second
   // link): nothing to remove at the end.
-  void PutInPlace() { path_.clear(); }
+  void PutInPlace() {
+    path_.clear();
+    name_.clear();
+  }
 
   // Removes it now, if it still has its own name.
   void Remove();
 
   QFile& File() { return file_; }
+  const platform::FolderRef& Folder() const { return folder_; }
+  // Its own name in the folder, and its full path, for messages and the observer.
+  const QString& Name() const { return name_; }
   const QString& Path() const { return path_; }
-  QString ErrorString() const { return file_.errorString(); }
+  QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
 
  private:
+  const platform::FolderRef folder_;
   const QString target_;
   const FileTrial trial_;
   QFile file_;
-  QString path_;  // empty until created, and once put in place or removed
+  QString name_;  // empty until created, and once put in place or removed
+  QString path_;
+  QString error_;  // why it could not be created
   qint64 written_ = 0;
 };
 

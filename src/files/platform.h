@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "files/folder_lock.h"
+#include "files/folder_ref.h"
 #include "files/paths.h"
 
 // The few file calls in which POSIX systems and Windows differ. Each system
@@ -14,9 +15,50 @@
 // layer sees them.
 namespace orvandel::platform {
 
+// What a system call came to: done, or the system's reason why not. A few
+// calls tell apart that the name they were to make exists already, and that
+// another program held a file open for longer than they waited (kHeld, with
+// words that say so).
+struct Status {
+  enum class Kind { kDone, kExists, kHeld, kFailed };
+
+  Kind kind = Kind::kDone;
+  QString reason;  // the system's words, when not done
+
+  static Status Done() { return {}; }
+  static Status Failed(QString reason) { return {Kind::kFailed, std::move(reason)}; }
+  static Status Exists(QString reason) { return {Kind::kExists, std::move(reason)}; }
+  static Status Held(QString reason) { return {Kind::kHeld, std::move(reason)}; }
+  bool IsDone() const { return kind == Kind::kDone; }
+  bool IsExists() const { return kind == Kind::kExists; }
+  bool IsHeld() const { return kind == Kind::kHeld; }
+};
+
+// The handle a held lock gives its folder's calls, or kNoLock.
+LockHandle FolderHandleOf(LockHandle lock);
+
+// Creates the new file `name` in `folder` for writing, never one that exists
+// (kExists then), as any new file is made there (the umask, the folder's
+// inherited access rules); `file` is open on it when done.
+Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file);
+
+// Opens the regular file `name` of `folder` for reading, unbuffered.
+Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file);
+
+// Removes the closed file `name` of `folder`.
+Status RemoveIn(const FolderRef& folder, const QString& name);
+
+// ReplaceByRename, HardLink and RenameWithoutReplacing (below), for entries
+// of `folder`.
+Status ReplaceByRenameIn(const FolderRef& folder, const QString& from, const QString& to);
+Status HardLinkIn(const FolderRef& folder, const QString& from, const QString& to);
+Status RenameWithoutReplacingIn(const FolderRef& folder, const QString& from, const QString& to,
+                                const FolderLock& folderLock);
+
 // Gives the replacement, open as `replacement`, the owner, group and mode of
-// the file at `path`, where the system keeps them per file and allows it.
-void KeepOwnerAndMode(const QString& path, QFileDevice& replacement);
+// the file `name` of `folder`, where the system keeps them per file and
+// allows it.
+void KeepOwnerAndMode(const FolderRef& folder, const QString& name, QFileDevice& replacement);
 
 // Gives a backup the original's permission bits and, where allowed, its group.
 void KeepGroupAndPermissions(QFileDevice& original, QFileDevice& backup);
@@ -30,24 +72,6 @@ void PrepareBufferForRead(char* data, qint64 size);
 // The boundary a buffer of `size` bytes starts on for PrepareBufferForRead to
 // give it whole huge pages; 0 where it would take none.
 qint64 HugePageBoundary(qint64 size);
-
-// What a system call came to: done, or the system's reason why not. A few
-// calls tell apart that the name they were to make exists already, and that
-// another program held a file open for longer than they waited (kHeld, with
-// words that say so).
-struct Status {
-  enum class Kind { kDone, kExists, kHeld, kFailed };
-  Kind kind = Kind::kDone;
-  QString reason;  // the system's words, when not done
-
-  static Status Done() { return {}; }
-  static Status Failed(QString reason) { return {Kind::kFailed, std::move(reason)}; }
-  static Status Exists(QString reason) { return {Kind::kExists, std::move(reason)}; }
-  static Status Held(QString reason) { return {Kind::kHeld, std::move(reason)}; }
-  bool IsDone() const { return kind == Kind::kDone; }
-  bool IsExists() const { return kind == Kind::kExists; }
-  bool IsHeld() const { return kind == Kind::kHeld; }
-};
 
 // On Windows, any program may hold a file open for moments without letting
 // others change it: a virus scanner opens every new or changed program so.
@@ -72,7 +96,7 @@ Status SyncToDisk(QFileDevice& file);
 // Flushes a folder's entries to the disk: the names made, renamed or removed
 // in it so far. Done also where the system cannot sync a folder (it keeps
 // them in order, or offers no way), as nothing more can be done there.
-Status SyncFolder(const QString& folder);
+Status SyncFolder(const FolderRef& folder);
 
 // Opens `file` for reading.
 Status OpenToRead(QFile& file);
@@ -122,10 +146,6 @@ Status ReplaceAllowed(const QString& file, const QString& folder);
 // does (the game while it runs). Done where open files can be replaced.
 Status NotHeldOpen(const QString& file);
 
-// An exclusive lock on a folder, held between processes until UnlockFolder,
-// which leaves nothing in the folder.
-using LockHandle = std::intptr_t;
-inline constexpr LockHandle kNoLock = -1;
 
 // Takes the lock at once, without waiting: no handle and `busy` while
 // another process holds it; no handle where the folder cannot be locked, with

@@ -110,15 +110,28 @@ std::optional<std::uint64_t> MountOf(const QByteArray& path) {
   return (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
 }
 
+
+// Where an entry of a folder is named for the *at calls: by the folder's
+// handle and the entry's name, or by its path.
+struct At {
+  int folder;
+  QByteArray name;
+};
+At Entry(const FolderRef& folder, const QString& name) {
+  if (folder.handle != kNoLock) return {static_cast<int>(folder.handle), QFile::encodeName(name)};
+  return {AT_FDCWD, QFile::encodeName(folder.path.isEmpty() ? name : folder.PathOf(name))};
+}
+
 }  // namespace
 
 // The replacement takes the old file's owner and group where this process may
 // set them (root, or a group of its own), then its mode bits, which a change of
 // owner may have cleared.
-void KeepOwnerAndMode(const QString& path, QFileDevice& replacement) {
+void KeepOwnerAndMode(const FolderRef& folder, const QString& name, QFileDevice& replacement) {
   const int handle = replacement.handle();
+  const At at = Entry(folder, name);
   struct stat old {};
-  if (handle < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0) return;
+  if (handle < 0 || ::fstatat(at.folder, at.name.constData(), &old, 0) != 0) return;
   if (::fchown(handle, old.st_uid, old.st_gid) != 0) {
     [[maybe_unused]] const int ignored = ::fchown(handle, static_cast<uid_t>(-1), old.st_gid);
   }
@@ -226,13 +239,16 @@ Status SyncToDisk(QFileDevice& file) {
   return Status::Done();
 }
 
-Status SyncFolder(const QString& folder) {
-  const int handle =
-      ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Status SyncFolder(const FolderRef& folder) {
+  // A locked folder is synced through the handle its lock holds.
+  const bool own = folder.handle == kNoLock;
+  const int handle = own ? ::open(QFile::encodeName(folder.path).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : static_cast<int>(folder.handle);
   if (handle < 0) return Status::Failed(qt_error_string(errno));
   const int synced = ::fsync(handle);
   const int error = errno;
-  ::close(handle);
+  if (own) ::close(handle);
   // A file system that cannot sync a folder says so: nothing more to do there.
   if (synced != 0 && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
     return Status::Failed(qt_error_string(error));
@@ -240,26 +256,74 @@ Status SyncFolder(const QString& folder) {
   return Status::Done();
 }
 
-Status ReplaceByRename(const QString& from, const QString& to) {
-  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+LockHandle FolderHandleOf(LockHandle lock) { return lock; }
+
+Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file) {
+  const At at = Entry(folder, name);
+  const int handle = ::openat(at.folder, at.name.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (handle < 0) return Outcome(errno);
+  // Unbuffered: a full disk or a size limit must fail the write itself, not
+  // a flush that nothing would check.
+  if (!file.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                 QFileDevice::AutoCloseHandle)) {
+    ::close(handle);
+    return Status::Failed(file.errorString());
+  }
+  return Status::Done();
+}
+
+Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
+  const At at = Entry(folder, name);
+  // Not blocking: a pipe put in the file's place must not hold the program.
+  const int handle =
+      ::openat(at.folder, at.name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return Status::Failed(qt_error_string(errno));
+  struct stat status {};
+  const int error = ::fstat(handle, &status) != 0 ? errno
+                    : S_ISDIR(status.st_mode)     ? EISDIR
+                    : !S_ISREG(status.st_mode)    ? ENXIO
+                                                  : 0;
+  if (error != 0 || !file.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                               QFileDevice::AutoCloseHandle)) {
+    ::close(handle);
+    return Status::Failed(error != 0 ? qt_error_string(error) : file.errorString());
+  }
+  return Status::Done();
+}
+
+Status RemoveIn(const FolderRef& folder, const QString& name) {
+  const At at = Entry(folder, name);
+  if (::unlinkat(at.folder, at.name.constData(), 0) != 0) return Outcome(errno);
+  return Status::Done();
+}
+
+Status ReplaceByRenameIn(const FolderRef& folder, const QString& from, const QString& to) {
+  const At source = Entry(folder, from);
+  const At target = Entry(folder, to);
+  if (::renameat(source.folder, source.name.constData(), target.folder, target.name.constData()) !=
+      0) {
     return Status::Failed(qt_error_string(errno));
   }
   return Status::Done();
 }
 
-Status HardLink(const QString& from, const QString& to) {
-  if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+Status HardLinkIn(const FolderRef& folder, const QString& from, const QString& to) {
+  const At source = Entry(folder, from);
+  const At link = Entry(folder, to);
+  if (::linkat(source.folder, source.name.constData(), link.folder, link.name.constData(), 0) ==
+      0) {
     return Status::Done();
   }
   return Outcome(errno);
 }
 
-Status RenameWithoutReplacing(const QString& from, const QString& to,
-                              const FolderLock& folderLock) {
-  const QByteArray source = QFile::encodeName(from);
-  const QByteArray target = QFile::encodeName(to);
-  if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-      0) {
+Status RenameWithoutReplacingIn(const FolderRef& folder, const QString& from, const QString& to,
+                                const FolderLock& folderLock) {
+  const At source = Entry(folder, from);
+  const At target = Entry(folder, to);
+  if (::renameat2(source.folder, source.name.constData(), target.folder, target.name.constData(),
+                  RENAME_NOREPLACE) == 0) {
     return Status::Done();
   }
   const int renameError = errno;
@@ -267,10 +331,27 @@ Status RenameWithoutReplacing(const QString& from, const QString& to,
   // FAT and exFAT through FUSE have no such rename: under the folder lock
   // nothing of this program's can make `to` between the check and the rename.
   struct stat existing {};
-  if (::lstat(target.constData(), &existing) == 0) return Outcome(EEXIST);
+  if (::fstatat(target.folder, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    return Outcome(EEXIST);
+  }
   if (errno != ENOENT) return Outcome(errno);
-  if (::rename(source.constData(), target.constData()) != 0) return Outcome(errno);
+  if (::renameat(source.folder, source.name.constData(), target.folder, target.name.constData()) !=
+      0) {
+    return Outcome(errno);
+  }
   return Status::Done();
+}
+
+// The calls by full paths: entries of no folder in particular.
+Status ReplaceByRename(const QString& from, const QString& to) {
+  return ReplaceByRenameIn({}, from, to);
+}
+
+Status HardLink(const QString& from, const QString& to) { return HardLinkIn({}, from, to); }
+
+Status RenameWithoutReplacing(const QString& from, const QString& to,
+                              const FolderLock& folderLock) {
+  return RenameWithoutReplacingIn({}, from, to, folderLock);
 }
 
 Status StickyFolderAllows(const QString& file, const QString& folder) {
@@ -327,11 +408,7 @@ Status OpenToRead(QFile& file) {
   return Status::Done();
 }
 
-Status RemoveFile(const QString& path) {
-  QFile file(path);
-  if (!file.remove()) return Status::Failed(file.errorString());
-  return Status::Done();
-}
+Status RemoveFile(const QString& path) { return RemoveIn({}, path); }
 
 Sameness CompareFiles(const QString& a, const QString& b) {
   // The error of a stat of `path`, or 0.

@@ -241,7 +241,7 @@ namespace platform {
 // A replacement takes the folder's inherited permissions, as every new file
 // there does; the read-only attribute is the one Windows keeps per file, and a
 // read-only file is never replaced.
-void KeepOwnerAndMode(const QString&, QFileDevice&) {}
+void KeepOwnerAndMode(const FolderRef&, const QString&, QFileDevice&) {}
 
 void KeepGroupAndPermissions(QFileDevice&, QFileDevice&) {}
 
@@ -260,8 +260,8 @@ Status SyncToDisk(QFileDevice& file) {
 // A folder opens only for backup semantics, and flushes only where the system
 // allows it (NTFS to an administrator, say): a refusal leaves the entries to
 // the moves' write-through, which is all Windows offers then.
-Status SyncFolder(const QString& folder) {
-  const HANDLE handle = CreateFileW(NativePath(folder).c_str(), GENERIC_WRITE,
+Status SyncFolder(const FolderRef& folder) {
+  const HANDLE handle = CreateFileW(NativePath(folder.path).c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Status::Done();
@@ -333,6 +333,47 @@ Status RenameWithoutReplacing(const QString& from, const QString& to, const Fold
   return MoveWaitingOutHolds(from, to, [&] {
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
   });
+}
+
+// The lock is a file in the folder, no handle on it: the folder's calls go
+// by its path, which the lock holds on to (a folder with a file held open in
+// it cannot be renamed or removed).
+LockHandle FolderHandleOf(LockHandle) { return kNoLock; }
+
+Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file) {
+  file.setFileName(folder.PathOf(name));
+  // Unbuffered: a full disk or a size limit must fail the write itself, not
+  // a flush that nothing would check.
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    return Status::Done();
+  }
+  if (QFileInfo::exists(file.fileName())) return Status::Exists(file.errorString());
+  return Status::Failed(file.errorString());
+}
+
+Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
+  file.setFileName(folder.PathOf(name));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    return Status::Failed(file.errorString());
+  }
+  return Status::Done();
+}
+
+Status RemoveIn(const FolderRef& folder, const QString& name) {
+  return RemoveFile(folder.PathOf(name));
+}
+
+Status ReplaceByRenameIn(const FolderRef& folder, const QString& from, const QString& to) {
+  return ReplaceByRename(folder.PathOf(from), folder.PathOf(to));
+}
+
+Status HardLinkIn(const FolderRef& folder, const QString& from, const QString& to) {
+  return HardLink(folder.PathOf(from), folder.PathOf(to));
+}
+
+Status RenameWithoutReplacingIn(const FolderRef& folder, const QString& from, const QString& to,
+                                const FolderLock& folderLock) {
+  return RenameWithoutReplacing(folder.PathOf(from), folder.PathOf(to), folderLock);
 }
 
 // Windows has no sticky folders; its permissions are the folder's and the file's own.

@@ -80,11 +80,21 @@ std::optional<Failure> WhyCannotReplace(const QString& name) {
 }
 
 // The replacement is made beside the file a followed link leads to.
-Replacement::Replacement(const QString& name, FileTrial trial, Links links)
+Replacement::Replacement(const QString& name, FileTrial trial)
     : full_(FullPath(name)),
-      target_(links == Links::kFollow ? WrittenPath(full_) : full_),
+      target_(WrittenPath(full_)),
+      folder_{QFileInfo(target_).path()},
+      entry_(QFileInfo(target_).fileName()),
       trial_(trial),
-      file_(target_, trial) {}
+      file_(folder_, entry_, trial) {}
+
+Replacement::Replacement(const FolderLock& lock, const QString& name, FileTrial trial)
+    : full_(lock.Ref().PathOf(name)),
+      target_(full_),
+      folder_(lock.Ref()),
+      entry_(name),
+      trial_(trial),
+      file_(folder_, entry_, trial) {}
 
 std::optional<Failure> Replacement::Prepare() {
   if (std::optional<Failure> refusal = WriteRefusal(full_, target_)) return refusal;
@@ -114,14 +124,14 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   }
   // After the bytes reach the file: writing them would clear set-id bits
   // again. Before the sync, which takes the owner and mode to the disk too.
-  if (replacing_) platform::KeepOwnerAndMode(target_, file_.File());
+  if (replacing_) platform::KeepOwnerAndMode(folder_, entry_, file_.File());
   if (const platform::Status synced = file_.SyncAndClose(); !synced.IsDone()) {
     return fail(Failure::Kind::kCannotWrite, synced.reason);
   }
 
   const platform::Status renamed = trial_.fault == FileFault::kReplace
                                        ? platform::Status::Failed("cannot replace it")
-                                       : platform::ReplaceByRename(file_.Path(), target_);
+                                       : platform::ReplaceByRenameIn(folder_, file_.Name(), entry_);
   if (!renamed.IsDone()) {
     // Where another program's open handle stopped the replace, the game or
     // the new file (a virus scan), for longer than was waited, that is the news.
@@ -133,16 +143,15 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   file_.PutInPlace();
   // Until the folder's entry is on the disk, a power cut can bring back the
   // old file, after success was reported.
-  const QString folder = QFileInfo(target_).absolutePath();
   if (const platform::Status synced = trial_.fault == FileFault::kSyncFolder
                                           ? platform::Status::Failed("cannot sync it")
-                                          : platform::SyncFolder(folder);
+                                          : platform::SyncFolder(folder_);
       !synced.IsDone()) {
     // Too late to keep the old file: the change is made, unconfirmed.
     reporter.Fail({Failure::Kind::kChangedUnconfirmed, full_, synced.reason});
     return ReplaceResult::kUnconfirmed;
   }
-  if (trial_.observer) trial_.observer->FolderSynced(folder);
+  if (trial_.observer) trial_.observer->FolderSynced(folder_.path);
   return ReplaceResult::kReplaced;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/reporter.h"
 #include "files/file_trial.h"
+#include "files/folder_lock.h"
 #include "files/fresh_file.h"
 
 namespace orvandel {
@@ -22,19 +23,19 @@ std::optional<Failure> WhyCannotReplace(const QString& name);
 // bring back the old file). Each failure has been reported by then.
 enum class ReplaceResult { kReplaced, kUnchanged, kUnconfirmed };
 
-// Whether a replace follows the name's symbolic links to the file they lead
-// to, as a shell's redirection does, or takes the name as a file already
-// found (the game, resolved once): a link put there since is replaced, not
-// followed out of the folder that was locked.
-enum class Links { kFollow, kReplace };
-
 // A replace of a file's content in two steps: Prepare() makes the new file
 // beside the file the name leads to, which proves that the replace can be
 // made before anything else is changed, and Commit() writes it and puts it in
 // place as ReplaceFileContent does. A replacement never committed is removed.
 class Replacement {
  public:
-  Replacement(const QString& name, FileTrial trial, Links links = Links::kFollow);
+  // The file a name leads to, links followed, as a shell's redirection does.
+  Replacement(const QString& name, FileTrial trial);
+  // The entry `name` of the folder `lock` holds, worked on through the lock's
+  // handle on it: a file found once (the game), whose name is not looked up
+  // again, so that a link put in its place since is replaced, not followed
+  // out of the folder that was locked.
+  Replacement(const FolderLock& lock, const QString& name, FileTrial trial);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
@@ -44,8 +45,10 @@ class Replacement {
   ReplaceResult Commit(QByteArrayView bytes, Reporter& reporter);
 
  private:
-  const QString full_;
-  const QString target_;
+  const QString full_;    // for messages
+  const QString target_;  // the file replaced, by its full path
+  const platform::FolderRef folder_;
+  const QString entry_;  // its name in folder_
   const FileTrial trial_;
   FreshFile file_;
   bool replacing_ = false;

@@ -46,8 +46,9 @@ std::optional<QByteArray> Allocate(qint64 size, FileFault fault) {
 
 // Opened and read as a chunked file, which shows the same messages, but in
 // one read straight into the buffer, which is all the copying there is.
-std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter, FileTrial trial) {
-  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(name, reporter, trial.fault);
+std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter, FileTrial trial,
+                                        const platform::FolderRef& locked) {
+  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(name, reporter, trial.fault, locked);
   if (!file) return std::nullopt;
   const qint64 size = file->Size();
   std::optional<QByteArray> buffer = Allocate(size, trial.fault);

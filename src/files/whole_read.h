@@ -8,6 +8,7 @@
 
 #include "core/reporter.h"
 #include "files/file_trial.h"
+#include "files/folder_ref.h"
 
 namespace orvandel {
 
@@ -17,7 +18,9 @@ inline constexpr qint64 kMaxWholeFileSize = std::numeric_limits<std::int32_t>::m
 // Reads a file whole, into one buffer of its size. On failure shows exactly
 // one error message and returns nothing. The returned array is followed by a
 // zero byte, as QByteArray keeps.
+// A file of the locked folder `locked` is read through the lock's handle.
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
-                                        FileTrial trial = {});
+                                        FileTrial trial = {},
+                                        const platform::FolderRef& locked = {});
 
 }  // namespace orvandel

@@ -15,6 +15,9 @@
 #include "app/settings_file_apply.h"
 #include "app/silent_run.h"
 #include "app/start_up.h"
+#include "app/write_image_file.h"
+#include "files/folder_lock.h"
+#include "image/encoder.h"
 #include "image_builder.h"
 #include "recorder.h"
 
@@ -252,6 +255,35 @@ TEST_F(GameSpellingsTest, ALinkPutInTheGamesPlaceAfterItWasFoundIsNotFollowed) {
   EXPECT_NE(ReadFile(Path("Game/EU2.exe")), original);
   EXPECT_EQ(QDir(Path("Elsewhere")).entryList(QDir::Files | QDir::Hidden),
             QStringList{"EU2.exe"});
+}
+
+// Once locked, the game's folder is worked on through the lock's handle on
+// it: a folder put in its place by name afterwards gets neither the new file
+// nor the backup, which go where the lock is held.
+TEST_F(GameSpellingsTest, TheLockedFolderIsWrittenThroughItsHandleNotItsNameAgain) {
+  const GameFiles files = ResolveGame(Path("Game"));
+  const std::optional<EditState> game = OpenGameImage(files.exe, recorder);
+  ASSERT_TRUE(game);
+  EditState patched = *game;
+  patched.Effects[kMerchants].Level += 1;
+  EncodeSettings(patched);
+
+  const FolderLock lock(files.folder);
+  ASSERT_TRUE(lock.Held());
+  ASSERT_TRUE(QDir(root.path()).rename("Game", "Moved"));
+  ASSERT_TRUE(QDir(root.path()).mkpath("Game"));
+  QByteArray other = original;
+  other[10] = static_cast<char>(other[10] ^ 0x55);
+  ASSERT_TRUE(WriteFile(Path("Game/EU2.exe"), other));
+
+  const QByteArrayView bytes(patched.Image.constData(), patched.ImageSize);
+  EXPECT_EQ(WriteImageFile(files, lock, ImageWrite{bytes, *game, /*makeBackup=*/true}, recorder),
+            Outcome::kDone)
+      << recorder.messages.join('\n').toStdString();
+  EXPECT_EQ(ReadFile(Path("Moved/EU2.exe")), patched.Image);
+  EXPECT_EQ(ReadFile(Path("Moved/EU2.backup.exe")), original);
+  EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), other);
+  EXPECT_EQ(Entries("Game"), QStringList{"EU2.exe"});
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace orvandel::platform {
+
+// An exclusive lock on a folder, held between processes until UnlockFolder,
+// which leaves nothing in the folder.
+using LockHandle = std::intptr_t;
+inline constexpr LockHandle kNoLock = -1;
+
+// A folder that the platform's calls "In" work in: through the handle its
+// lock holds open where the system offers one (POSIX: the folder's
+// descriptor), so that no name on its path is looked up again once it is
+// locked; else (Windows, whose lock is a file in the folder, or no lock) by
+// its path.
+struct FolderRef {
+  QString path;
+  LockHandle handle = kNoLock;
+  QString PathOf(const QString& name) const { return path + '/' + name; }
+};
+
+}  // namespace orvandel::platform

@@ -99,6 +99,14 @@ QString Setting(ResearchField field, std::int32_t level) {
 // A full path as the system writes it: with backslashes on Windows.
 QString ShownPath(const QString& name) { return QDir::toNativeSeparators(FullPath(name)); }
 
+// The game as its user named it, and where the links lead where that is
+// another file: that one is what was written.
+QString ShownGame(const GameFiles& files) {
+  const QString named = ShownPath(files.shownExe);
+  if (FullPath(files.shownExe) == files.exe) return named;
+  return named + " (the links lead to " + ShownPath(files.exe) + ")";
+}
+
 // The one SETTINGS argument of apply and check.
 std::optional<QString> OneSettingsFile(const QCommandLineParser& parser, const QString& command) {
   const QStringList positional = parser.positionalArguments();
@@ -230,7 +238,7 @@ int RunApply(QCommandLineParser& parser) {
   } else if (n == 0) {
     PrintLine("0 effects changed; " + files.exeName + " not written");
   } else {
-    PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownPath(files.shownExe));
+    PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownGame(files));
   }
   return ExitStatusOf(applied.status);
 }
@@ -266,9 +274,9 @@ int RunRestore(QCommandLineParser& parser) {
   RestoreReporter reporter(files.backup);
   const Outcome outcome = RestoreGame(files, reporter, {}, *wait);
   if (outcome == Outcome::kDone || outcome == Outcome::kChangedUnconfirmed) {
-    PrintLine("Restored " + ShownPath(files.shownExe) + " from " + ShownPath(files.backup));
+    PrintLine("Restored " + ShownGame(files) + " from " + ShownPath(files.backup));
   } else if (outcome == Outcome::kAlreadyDone) {
-    PrintLine(ShownPath(files.shownExe) + " already holds the backup's bytes; nothing written");
+    PrintLine(ShownGame(files) + " already holds the backup's bytes; nothing written");
   }
   return ExitStatusOf(outcome);
 }

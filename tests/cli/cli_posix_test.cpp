@@ -217,6 +217,27 @@ TEST_F(CliTest, AGameNamedThroughALinkIsLockedWhereItsFileLies) {
   EXPECT_EQ(QDir(links.path()).entryList(QDir::Files | QDir::System), QStringList{"EU2.exe"});
 }
 
+// A game named through links is named so, and where they lead is said: that
+// file is what was written.
+TEST_F(CliTest, AGameNamedThroughALinkSaysWhereTheLinksLead) {
+  QTemporaryDir links;
+  ASSERT_TRUE(QFile::link(Path("EU2.exe"), links.path() + "/EU2.exe"));
+  const QString named = links.path() + "/EU2.exe";
+  const QString leads = " (the links lead to " + Path("EU2.exe") + ")";
+  Result r = Run({"apply", "-g", links.path(), WriteSettings("T\r\nAllowMerchants;infra;3\r\n")});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(QString::fromLocal8Bit(r.out).endsWith("1 effect changed in " + named + leads + "\n"))
+      << r.out.toStdString();
+  r = Run({"restore", "-g", named});
+  EXPECT_EQ(QString::fromLocal8Bit(r.out),
+            "Restored " + named + leads + " from " + Path("EU2.backup.exe") + "\n");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  // Named as it is, nothing more is said.
+  r = Run({"restore"});
+  EXPECT_EQ(QString::fromLocal8Bit(r.out),
+            Path("EU2.exe") + " already holds the backup's bytes; nothing written\n");
+}
+
 TEST_F(CliTest, RestoreThroughABackupLinkThatLeadsNowhereCannotReadIt) {
   ASSERT_TRUE(QFile::link(Path("gone.exe"), Path("EU2.backup.exe")));
   const Result r = Run({"restore"});

@@ -21,9 +21,11 @@ AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter
   const ImageWrite write{QByteArrayView(state.Image.constData(), state.ImageSize), state,
                          /*makeBackup=*/false, /*readAtStartUp=*/&state};
   Outcome outcome = Outcome::kCannotWrite;
-  ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-    outcome = WriteImageFile(files, lock, write, held, trial);
-  });
+  const Outcome locked =
+      ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
+        outcome = WriteImageFile(files, lock, write, held, trial);
+      });
+  if (locked != Outcome::kDone) outcome = locked;
   switch (outcome) {
     case Outcome::kDone:
     case Outcome::kAlreadyDone:
@@ -32,10 +34,11 @@ AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter
       return {outcome};
     case Outcome::kCannotWrite:
     case Outcome::kReplaceFailed:
+    case Outcome::kBusy:
       break;
   }
   reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
-  return {Outcome::kCannotWrite};
+  return {outcome == Outcome::kBusy ? outcome : Outcome::kCannotWrite};
 }
 
 }  // namespace orvandel

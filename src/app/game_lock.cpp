@@ -2,7 +2,7 @@
 
 namespace orvandel {
 
-bool ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
+Outcome ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
                       const LockedChange& change) {
   HeldReports held;
   bool busy = false;
@@ -16,16 +16,16 @@ bool ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& re
   }
   if (!unlockable.isEmpty()) {
     reporter.Fail({Failure::Kind::kCannotLock, files.folder, unlockable});
-    return false;
+    return Outcome::kCannotWrite;
   }
   if (busy) {
     const double seconds = static_cast<double>(wait.limit.count()) / 1000.0;
     reporter.Fail({Failure::Kind::kGameBusy, files.exe,
                    QString("waited %1 s for it").arg(seconds, 0, 'g', 4)});
-    return false;
+    return Outcome::kBusy;
   }
   held.TellTo(reporter);
-  return true;
+  return Outcome::kDone;
 }
 
 }  // namespace orvandel

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/game_files.h"
+#include "app/outcome.h"
 #include "core/reporter.h"
 #include "files/folder_lock.h"
 
@@ -17,8 +18,8 @@ using LockedChange = std::function<void(const FolderLock& lock, Reporter& held)>
 // that no message box or full pipe keeps the lock from other programs. When
 // another program holds the lock past the wait, reports kGameBusy, and where
 // the existing folder cannot be locked, kCannotLock; either way it runs
-// nothing and returns false.
-bool ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
+// nothing and returns kBusy or kCannotWrite. kDone once `change` has run.
+Outcome ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
                       const LockedChange& change);
 
 }  // namespace orvandel

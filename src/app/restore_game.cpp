@@ -53,10 +53,11 @@ Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& 
 Outcome RestoreGame(const GameFiles& files, Reporter& reporter, const FileTrial& trial,
                     const LockWait& wait) {
   Outcome outcome = Outcome::kCannotWrite;
-  ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-    outcome = RestoreLocked(files, lock, held, trial);
-  });
-  return outcome;
+  const Outcome locked =
+      ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
+        outcome = RestoreLocked(files, lock, held, trial);
+      });
+  return locked == Outcome::kDone ? outcome : locked;
 }
 
 }  // namespace orvandel

@@ -89,11 +89,11 @@ SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& setti
   // another program, and no apply of theirs may wait for it.
   const std::optional<QByteArray> content = ReadSettingsInput(settingsPath, reporter);
   if (!content) return result;
-  if (!ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
+  const Outcome locked =
+      ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
         ApplySettingsContent(files, *content, dryRun, lock, held, trial, result);
-      })) {
-    result.status = Outcome::kCannotWrite;
-  }
+      });
+  if (locked != Outcome::kDone) result.status = locked;
   return result;
 }
 

@@ -45,11 +45,11 @@ bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files,
     // that no other program waits for the user meanwhile.
     reporter.Information(BackupNoticeText(files));
     bool made = false;
-    const bool locked =
+    const Outcome locked =
         ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
           made = MakeBackupOnce(files, state, lock, held, BackupNotice::kShownBefore, trial);
         });
-    if (!locked || !made) return false;
+    if (locked != Outcome::kDone || !made) return false;
   }
   if (!state.LayoutKnown) TakeLayoutFromBackup(state, ExamineBackup(state, files));
   return true;

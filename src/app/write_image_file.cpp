@@ -63,7 +63,7 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
   Replacement replacement(folderLock, QFileInfo(exe).fileName(), trial);
   if (const std::optional<Failure> cannot = replacement.Prepare()) {
     reporter.Fail(*cannot);
-    return Outcome::kCannotWrite;
+    return cannot->kind == Failure::Kind::kHeldOpen ? Outcome::kBusy : Outcome::kCannotWrite;
   }
   if (write.makeBackup &&
       !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade, trial)) {
@@ -74,6 +74,8 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
       return Outcome::kDone;
     case ReplaceResult::kUnconfirmed:
       return Outcome::kChangedUnconfirmed;
+    case ReplaceResult::kHeld:
+      return Outcome::kBusy;
     case ReplaceResult::kUnchanged:
       break;
   }

@@ -48,7 +48,7 @@ const QCommandLineOption kDryRun("dry-run", "Show what would change and write no
 const QCommandLineOption kWait("wait",
                                "While another program is changing the game, wait for it up to "
                                "SECONDS (default: 60; 0: do not wait), then give up with exit "
-                               "status 4, nothing written.",
+                               "status 5, nothing written.",
                                "SECONDS", "60");
 
 // What a script can rely on, for each way a use case ends.
@@ -64,6 +64,8 @@ int ExitStatusOf(Outcome outcome) {
       return kCannotWrite;
     case Outcome::kChangedUnconfirmed:
       return kChangedUnconfirmed;
+    case Outcome::kBusy:
+      return kGameBusy;
   }
   return kCannotWrite;
 }
@@ -197,6 +199,7 @@ int RunExport(QCommandLineParser& parser) {
       return kDone;
     case ReplaceResult::kUnconfirmed:
       return kChangedUnconfirmed;
+    case ReplaceResult::kHeld:  // another program's file, not the game
     case ReplaceResult::kUnchanged:
       break;
   }
@@ -359,9 +362,10 @@ QString Help() {
       "Exit status: 0 done, 1 check found problems, 2 usage error, 3 an input cannot be\n"
       "read or used, or a write is refused (nothing written), 4 a file or standard\n"
       "output cannot be written (a file that cannot be written keeps its old content),\n"
-      "or another program kept the game busy for the whole --wait, or the game's folder\n"
-      "cannot be locked (nothing written), 6 the file is changed, but the system did not\n"
-      "confirm that the change is on the disk.\n";
+      "or the game's folder cannot be locked (nothing written), 5 another program held\n"
+      "the game (its lock for the whole --wait, or the game running): nothing written,\n"
+      "try again, 6 the file is changed, but the system did not confirm that the\n"
+      "change is on the disk.\n";
   return text;
 }
 

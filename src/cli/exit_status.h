@@ -14,6 +14,10 @@ enum ExitStatus : int {
   // A file cannot be written and keeps its old content (the game executable
   // too; a backup made on the way stays), or standard output failed.
   kCannotWrite = 4,
+  // Another program held the game: its folder's lock for the whole --wait,
+  // or on Windows the file open past the retries (the game running).
+  // Nothing changed; try again.
+  kGameBusy = 5,
   // The file is changed, but the system did not confirm that the change is
   // on the disk: a power cut now could still bring back the old content.
   kChangedUnconfirmed = 6,

@@ -135,9 +135,11 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   if (!renamed.IsDone()) {
     // Where another program's open handle stopped the replace, the game or
     // the new file (a virus scan), for longer than was waited, that is the news.
-    const Failure::Kind kind =
-        renamed.IsHeld() ? Failure::Kind::kHeldOpen : Failure::Kind::kCannotWrite;
-    return fail(kind, renamed.reason);
+    if (renamed.IsHeld()) {
+      fail(Failure::Kind::kHeldOpen, renamed.reason);
+      return ReplaceResult::kHeld;
+    }
+    return fail(Failure::Kind::kCannotWrite, renamed.reason);
   }
   if (trial_.observer) trial_.observer->RenameMade(file_.Path(), target_, replacing_);
   file_.PutInPlace();

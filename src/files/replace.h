@@ -21,7 +21,8 @@ std::optional<Failure> WhyCannotReplace(const QString& name);
 // file kept as it was; or the new content in place, but the system did not
 // confirm that its folder's entry is on the disk (a power cut could still
 // bring back the old file). Each failure has been reported by then.
-enum class ReplaceResult { kReplaced, kUnchanged, kUnconfirmed };
+// kHeld: unchanged, for another program held the file open past the waits.
+enum class ReplaceResult { kReplaced, kUnchanged, kUnconfirmed, kHeld };
 
 // A replace of a file's content in two steps: Prepare() makes the new file
 // beside the file the name leads to, which proves that the replace can be

@@ -153,7 +153,7 @@ TEST_F(FatDriveTest, EveryLetterCaseOfAFolderIsOneGameUnderOneLock) {
                                 Settings("T\r\nAllowMerchants;infra;6\r\n"), false, busy, {},
                                 noWait)
                   .status,
-              Outcome::kCannotWrite);
+              Outcome::kBusy);
     EXPECT_EQ(ReadFile(drive.Path("Game/EU2.exe")), original);
   }
 

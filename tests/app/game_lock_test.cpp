@@ -151,7 +151,8 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
 
   Recorder recorder;
   LockWait wait = WaitUpTo(200ms);
-  EXPECT_FALSE(ApplySettings(state, game.files, recorder, FileFault::kNone, wait));
+  EXPECT_EQ(ApplySettings(state, game.files, recorder, FileFault::kNone, wait).outcome,
+            Outcome::kBusy);
   EXPECT_EQ(recorder.messages, QStringList({kBusy, kApplyFailed}));
   EXPECT_EQ(ReadFile(game.Exe()), game.original);
   EXPECT_EQ(game.Names(), names);

@@ -65,7 +65,7 @@ TEST_F(CliLockTest, AGameAnotherProgramKeepsLockedIsGivenUpWithNothingChanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const Result r = Run(c.arguments);
-    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);

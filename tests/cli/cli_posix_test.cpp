@@ -208,7 +208,7 @@ TEST_F(CliTest, AGameNamedThroughALinkIsLockedWhereItsFileLies) {
          {QStringList{"apply", "--wait", "0", "-g", spelling, settings},
           QStringList{"restore", "--wait", "0", "-g", spelling}}) {
       const Result r = Run(command);
-      EXPECT_EQ(r.status, 4) << r.err.toStdString();
+      EXPECT_EQ(r.status, 5) << r.err.toStdString();
       EXPECT_TRUE(r.err.contains("gave up waiting")) << r.err.toStdString();
     }
   }

@@ -4,7 +4,7 @@
 # without letting others change it: first and later applies, restores and the
 # window's first silent run, its backup notice answered with a key, wait such
 # holds out and succeed, writing the bytes the Linux orvandel-cli writes; a
-# hold past the wait is told with exit 4, the game as it was and no file of
+# hold past the wait is told with exit 5, the game as it was and no file of
 # ours left behind. Uses its own Wine prefix, and a private X screen for the
 # window.
 # Usage: wine_scanner_test.sh ORVANDEL_CLI_EXE ORVANDEL_EXE HOLD_FILE_EXE \
@@ -149,7 +149,7 @@ cp "$work/original.exe" "$game/EU2.exe"
 rm "$game/EU2.backup.exe"
 start_holder holding "$(winpath "$game/EU2.exe")" 20000
 cli_run apply "$(winpath "$work/scan.ksr")"
-check "a hold past the wait: exit 4" status_is 4
+check "a hold past the wait: exit 5" status_is 5
 check "a hold past the wait: told to close the game" grep -q "close the game first" "$work/err"
 check "a hold past the wait: the hold still on" bash -c "! grep -q '^released' '$work/holder.out'"
 stop_holder

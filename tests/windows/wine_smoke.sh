@@ -165,7 +165,7 @@ rm "$wgame/EU2.backup.exe"
 holder=$!
 wait_for 120 grep -q holding "$work/hold.out"
 win "$wgame" apply smoke.ksr
-check "a game held open: exit 4" status_is 4
+check "a game held open: exit 5" status_is 5
 check "a game held open: told to close the game" grep -q "close the game first" "$work/err"
 check "a game held open stays as it was" cmp -s "$wgame/EU2.exe" "$work/original.exe"
 check "a game held open gets no backup" test ! -e "$wgame/EU2.backup.exe"

@@ -164,15 +164,22 @@ int RunShow(QCommandLineParser& parser) {
 
 // Refuses an output that would write over the game executable or its backup,
 // the files no command may lose.
-bool OutputSparesTheGame(const QString& output, const GameFiles& files) {
+// Nothing where `output` spares the game; else the exit status, after saying why.
+std::optional<int> OutputRefusal(const QString& output, const GameFiles& files) {
   const std::optional<QString> gameFile = GameFileWrittenBy(files, output);
-  if (!gameFile) return true;
+  if (!gameFile) return std::nullopt;
+  // Where the system could not compare the output with the game because
+  // this user may not reach it, the write fails for that reason anyway.
+  if (const std::optional<QString> denied = AccessDenied(output)) {
+    PrintError("cannot write " + ShownPath(output) + ": " + *denied);
+    return kCannotWrite;
+  }
   const QString what = *gameFile == files.exe ? "the game executable " : "the game's backup ";
   const QString relation =
       IsSameFile(WrittenPath(output), *gameFile) ? "it is " : "it would be taken for ";
   PrintError("will not write " + ShownPath(output) + ": " + relation + what + ShownPath(*gameFile) +
              "; nothing written");
-  return false;
+  return kCannotUseInput;
 }
 
 int RunExport(QCommandLineParser& parser) {
@@ -185,7 +192,9 @@ int RunExport(QCommandLineParser& parser) {
   ConsoleReporter reporter;
   const GameFiles files = ResolveGame(parser.value(kGame));
   const bool toStandardOutput = output.isEmpty() || output == "-";
-  if (!toStandardOutput && !OutputSparesTheGame(output, files)) return kCannotUseInput;
+  if (!toStandardOutput) {
+    if (const std::optional<int> refused = OutputRefusal(output, files)) return *refused;
+  }
   // Only its settings are written out: the game is scanned from its first bytes.
   const std::optional<GameOnDisk> game = ScanGameOnDisk(files.exe, reporter);
   if (!game) return kCannotUseInput;

@@ -104,6 +104,13 @@ QString JoinIgnoringCase(const QString& dir, const QString& name) {
                       [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
 }
 
+std::optional<QString> AccessDenied(const QString& path) {
+  std::error_code error;
+  [[maybe_unused]] const auto status = std::filesystem::status(FileSystemPath(path), error);
+  if (error != std::errc::permission_denied) return std::nullopt;
+  return QString::fromLocal8Bit(error.message());
+}
+
 bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 bool IsDeviceOrPipe(const QString& path) {

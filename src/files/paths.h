@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace orvandel {
 
@@ -20,6 +21,11 @@ bool IsExistingFile(const QString& path);
 // True for a device or a pipe: something that, links followed, exists and is
 // neither a regular file nor a folder (a shell's <(...), /dev/stdin on a pipe).
 bool IsDeviceOrPipe(const QString& path);
+
+// The system's reason why this process may not reach `path` at all (a
+// folder on the way it may not enter), or nothing: a write there fails for
+// that reason before anything else is asked.
+std::optional<QString> AccessDenied(const QString& path);
 
 // The path a write of `name` reaches, worked out as the system resolves it:
 // each folder's links and ".." as the system takes them, the file's own link

@@ -583,6 +583,39 @@ TEST_F(CliTest, AChangeTheSystemDidNotConfirmHasItsOwnExitStatus) {
   EXPECT_EQ(Files(), QStringList({"EU2.backup.exe", "EU2.exe", "my.ksr"}));
 }
 
+// An output in a folder this user may not enter cannot be compared with the
+// game, but nor can it be written: said with the system's reason, exit 4,
+// not taken for the game.
+TEST_F(CliTest, ExportIntoAFolderTheUserMayNotEnterGivesTheSystemsReason) {
+  const bool asRoot = ::geteuid() == 0;
+  const ProgramForOtherUsers program;
+  if (asRoot && program.Path().isEmpty()) {
+    GTEST_SKIP() << "no copy of the program that user nobody can start: "
+                 << program.Problem().toStdString();
+  }
+  const Preparation asNobody = [&program](QProcess& process) {
+    process.setProgram(program.Path());
+    process.setChildProcessModifier([] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
+  };
+  ASSERT_EQ(::chmod(QFile::encodeName(game.path()).constData(), 0755), 0);
+  if (const std::optional<QString> closed = ClosedToOthers(Path("EU2.exe")); asRoot && closed) {
+    GTEST_SKIP() << "user nobody cannot reach the game folder: " << closed->toStdString();
+  }
+  ASSERT_TRUE(QDir(game.path()).mkdir("closed"));
+  // Closed to all but root; root is kept out by running as nobody.
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("closed")).constData(), asRoot ? 0700 : 0), 0);
+
+  const QString output = Path("closed") + "/out.ksr";
+  const Result r = Run({"export", "-o", output}, asRoot ? asNobody : Preparation());
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("closed")).constData(), 0700), 0);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(QString::fromLocal8Bit(r.err),
+            "orvandel-cli: cannot write " + output + ": Permission denied\n");
+  EXPECT_FALSE(QFile::exists(output));
+}
+
 // The backup keeps the original's permission bits and, where the process may
 // set it, its group.
 TEST_F(CliTest, TheBackupKeepsTheOriginalsModeAndGroup) {

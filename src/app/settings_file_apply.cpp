@@ -84,14 +84,20 @@ void ApplySettingsContent(const GameFiles& files, const QByteArray& content, boo
 SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
                                     bool dryRun, Reporter& reporter, const FileTrial& trial,
                                     const LockWait& wait) {
-  SettingsFileApply result;
   // Read before the lock is taken: standard input may wait for a person or
   // another program, and no apply of theirs may wait for it.
   const std::optional<QByteArray> content = ReadSettingsInput(settingsPath, reporter);
-  if (!content) return result;
+  if (!content) return {};
+  return ApplySettingsText(files, *content, dryRun, reporter, trial, wait);
+}
+
+SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content,
+                                    bool dryRun, Reporter& reporter, const FileTrial& trial,
+                                    const LockWait& wait) {
+  SettingsFileApply result;
   const Outcome locked =
       ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-        ApplySettingsContent(files, *content, dryRun, lock, held, trial, result);
+        ApplySettingsContent(files, content, dryRun, lock, held, trial, result);
       });
   if (locked != Outcome::kDone) result.status = locked;
   return result;

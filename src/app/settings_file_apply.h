@@ -50,4 +50,9 @@ SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& setti
                                     bool dryRun, Reporter& reporter, const FileTrial& trial = {},
                                     const LockWait& wait = {});
 
+// The same for settings already read, whole, as ReadSettingsInput reads them.
+SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content,
+                                    bool dryRun, Reporter& reporter, const FileTrial& trial = {},
+                                    const LockWait& wait = {});
+
 }  // namespace orvandel

@@ -45,6 +45,10 @@ const QCommandLineOption kOutput({"o", "output"},
                                  "standard output.",
                                  "FILE");
 const QCommandLineOption kDryRun("dry-run", "Show what would change and write nothing.");
+const QCommandLineOption kStrict("strict",
+                                 "Refuse a settings file in which check finds anything (exit "
+                                 "status 1, the findings on standard error), before the game is "
+                                 "read.");
 const QCommandLineOption kWait("wait",
                                "While another program is changing the game, wait for it up to "
                                "SECONDS (default: 60; 0: do not wait), then give up with exit "
@@ -217,6 +221,11 @@ int RunExport(QCommandLineParser& parser) {
 
 // -- apply -----------------------------------------------------------------
 
+// A finding of check's, as check prints it: the settings named as given.
+QString FindingLine(const QString& settings, const SettingsFinding& f) {
+  return settings + (f.line > 0 ? ":" + QString::number(f.line) : QString()) + ": " + f.message;
+}
+
 int RunApply(QCommandLineParser& parser) {
   const std::optional<QString> settingsFile = OneSettingsFile(parser, "apply");
   if (!settingsFile) return kUsageError;
@@ -226,7 +235,20 @@ int RunApply(QCommandLineParser& parser) {
   const bool dryRun = parser.isSet(kDryRun);
   const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
   if (!wait) return kUsageError;
-  const SettingsFileApply applied = ApplySettingsFile(files, settings, dryRun, reporter, {}, *wait);
+  // Read before the game's folder is locked: standard input may wait for a
+  // person or another program, and no apply of theirs may wait for it.
+  const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
+  if (!content) return kCannotUseInput;
+  if (parser.isSet(kStrict)) {
+    const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
+    for (const SettingsFinding& f : findings) PrintError(FindingLine(settings, f));
+    if (!findings.empty()) {
+      PrintError(Plural(static_cast<qsizetype>(findings.size()), "problem", "problems") +
+                 " found (--strict); nothing written");
+      return kProblemsFound;
+    }
+  }
+  const SettingsFileApply applied = ApplySettingsText(files, *content, dryRun, reporter, {}, *wait);
   // A change made but not confirmed is still told, change by change.
   if (!Succeeded(applied.status) && applied.status != Outcome::kChangedUnconfirmed) {
     return ExitStatusOf(applied.status);
@@ -265,10 +287,7 @@ int RunCheck(QCommandLineParser& parser) {
   const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
   if (!content) return kCannotUseInput;
   const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
-  for (const SettingsFinding& f : findings) {
-    PrintLine(settings + (f.line > 0 ? ":" + QString::number(f.line) : QString()) + ": " +
-              f.message);
-  }
+  for (const SettingsFinding& f : findings) PrintLine(FindingLine(settings, f));
   if (findings.empty()) {
     PrintLine("no problems found");
     return kDone;
@@ -306,10 +325,11 @@ const Command kCommands[] = {
        p.addOption(kOutput);
      }},
     {"apply", "Apply a settings file to a game executable",
-     "[-g GAME] [--dry-run] [--wait SECONDS] SETTINGS", RunApply,
+     "[-g GAME] [--dry-run] [--strict] [--wait SECONDS] SETTINGS", RunApply,
      [](QCommandLineParser& p) {
        p.addOption(kGame);
        p.addOption(kDryRun);
+       p.addOption(kStrict);
        p.addOption(kWait);
        p.addPositionalArgument("SETTINGS",
                                "The settings file (.ksr) to apply; - reads standard input.");

@@ -223,7 +223,9 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
     SCOPED_TRACE(c.what);
     GameFolder game;
     const QString backup = game.dir.path() + "/EU2.backup.exe";
-    if (c.backupFirst) ASSERT_TRUE(WriteFile(backup, game.original));
+    if (c.backupFirst) {
+      ASSERT_TRUE(WriteFile(backup, game.original));
+    }
     Recorder recorder;
     const Outcome outcome = c.run(game, recorder);
     EXPECT_EQ(outcome, c.changed ? Outcome::kChangedUnconfirmed : Outcome::kCannotWrite);

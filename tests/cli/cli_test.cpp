@@ -521,6 +521,43 @@ TEST_F(CliTest, ExportAppliedToTheBackupGivesBackTheExactExecutable) {
   EXPECT_EQ(ReadFile(copy.path() + "/EU2.exe"), patched);
 }
 
+// --strict refuses, before the game is read, any file in which check finds
+// something: the same findings, on standard error, exit 1, nothing written.
+// Without it each is taken as the window takes it.
+TEST_F(CliTest, ApplyStrictRefusesWhatCheckFindsAndWritesNothing) {
+  const struct {
+    const char* what;
+    QByteArray text;
+  } cases[] = {
+      {"LF line ends", "T\nAllowMerchants;infra;6\n"},
+      {"a misspelt key", "T\r\nAllowMerchant;infra;6\r\n"},
+      {"a field word in capitals", "T\r\nAllowMerchants;Land;6\r\n"},
+      {"a level stored as another", "T\r\nAllowMerchants;land;300\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString settings = WriteSettings(c.text);
+    const Result checked = Run({"check", settings});
+    ASSERT_EQ(checked.status, 1);
+    QStringList findings = QString::fromLocal8Bit(checked.out).split('\n', Qt::SkipEmptyParts);
+    const QString count = findings.takeLast();  // "N problems found"
+    QString expected;
+    for (const QString& finding : findings) expected += "orvandel-cli: " + finding + "\n";
+    expected += "orvandel-cli: " + count + " (--strict); nothing written\n";
+
+    const Result strict = Run({"apply", "--strict", settings});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(QString::fromLocal8Bit(strict.err), expected);
+    EXPECT_TRUE(strict.out.isEmpty());
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+    EXPECT_EQ(Files(), QStringList({"EU2.exe", "my.ksr"}));
+  }
+  // A file check passes goes through; without --strict the last one does too.
+  EXPECT_EQ(Run({"apply", "--strict", WriteSettings("T\r\nAllowMerchants;infra;6\r\n")}).status,
+            0);
+  EXPECT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;300\r\n")}).status, 0);
+}
+
 TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {
   const QString noKey =
       ": no settings key found, so the file changes nothing; a setting is a line "

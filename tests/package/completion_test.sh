@@ -50,7 +50,7 @@ expect 'orvandel-cli --v' --version
 
 expect 'orvandel-cli show -' -g --game --format -h --help
 expect 'orvandel-cli export --' --game --output --help
-expect 'orvandel-cli apply -' -g --game --dry-run --wait -h --help
+expect 'orvandel-cli apply -' -g --game --dry-run --strict --wait -h --help
 expect 'orvandel-cli check -' -h --help
 expect 'orvandel-cli restore -' -g --game --wait -h --help
 expect 'orvandel-cli help -'

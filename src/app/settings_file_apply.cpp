@@ -9,6 +9,7 @@
 #include "core/effect_catalogue.h"
 #include "files/folder_lock.h"
 #include "files/paths.h"
+#include "files/replace.h"
 #include "image/encoder.h"
 #include "image/scanner.h"
 #include "settings/settings_reader.h"
@@ -70,7 +71,17 @@ void ApplySettingsContent(const GameFiles& files, const QByteArray& content, boo
   // A dry run tells of this refusal too, as the apply would meet it.
   if (!KeepsCheckSites(files, *game, image, reporter)) return;
   result.status = Outcome::kDone;
-  if (result.outcome.changes.empty() || dryRun) return;
+  if (result.outcome.changes.empty()) return;
+  if (dryRun) {
+    // What the real run would be refused, where it can be known without
+    // writing anything.
+    if (const std::optional<Failure> refusal = WhyReplaceWouldFail(files.exe)) {
+      reporter.Fail(*refusal);
+      result.status =
+          refusal->kind == Failure::Kind::kHeldOpen ? Outcome::kBusy : Outcome::kCannotWrite;
+    }
+    return;
+  }
 
   result.status =
       WriteImageFile(files, lock, ImageWrite{image, *game, /*makeBackup=*/true}, reporter, trial);

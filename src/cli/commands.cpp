@@ -44,7 +44,10 @@ const QCommandLineOption kOutput({"o", "output"},
                                  "in one step, a device or a pipe written directly; - is "
                                  "standard output.",
                                  "FILE");
-const QCommandLineOption kDryRun("dry-run", "Show what would change and write nothing.");
+const QCommandLineOption kDryRun("dry-run",
+                                 "Show what would change, and whether the backup would be made "
+                                 "first, and write nothing; a refusal the real run would meet "
+                                 "that can be known without writing exits as it would.");
 const QCommandLineOption kStrict("strict",
                                  "Refuse a settings file in which check finds anything (exit "
                                  "status 1, the findings on standard error), before the game is "
@@ -254,6 +257,11 @@ int RunApply(QCommandLineParser& parser) {
     return ExitStatusOf(applied.status);
   }
   const SettingsFileOutcome& outcome = applied.outcome;
+  // As the real run's notice comes first.
+  if (dryRun && !outcome.changes.empty() && !IsExistingFile(files.backup)) {
+    PrintLine("Original " + files.exeName + " would be copied to " + files.backupName +
+              " first");
+  }
   for (const EffectChange& c : outcome.changes) {
     PrintLine(KeyOf(c.effect) + ": " + Setting(c.fieldBefore, c.levelBefore) + " -> " +
               Setting(c.fieldAfter, c.levelAfter));

@@ -141,6 +141,11 @@ Status StickyFolderAllows(const QString& file, const QString& folder);
 // lack of access (its access rules, or a file the system keeps from changes).
 Status ReplaceAllowed(const QString& file, const QString& folder);
 
+// Whether this process may make and rename files in `folder`, asked without
+// making one (its effective ids, a read-only mount). Done where the system
+// cannot tell without making a file (Windows' access rules).
+Status FolderWritable(const QString& folder);
+
 // Whether no other program stops a replace of the existing `file`: kHeld,
 // with the reason, when one holds the file open for longer than a virus scan
 // does (the game while it runs). Done where open files can be replaced.

@@ -400,6 +400,13 @@ Status ReplaceAllowed(const QString& file, const QString& folder) {
   return Status::Done();
 }
 
+Status FolderWritable(const QString& folder) {
+  if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return Status::Failed(qt_error_string(errno));
+  }
+  return Status::Done();
+}
+
 // POSIX systems replace a file that others hold open; they keep the old one.
 Status NotHeldOpen(const QString&) { return Status::Done(); }
 

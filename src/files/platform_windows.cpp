@@ -379,6 +379,8 @@ Status RenameWithoutReplacingIn(const FolderRef& folder, const QString& from, co
 // Windows has no sticky folders; its permissions are the folder's and the file's own.
 Status StickyFolderAllows(const QString&, const QString&) { return Status::Done(); }
 
+Status FolderWritable(const QString&) { return Status::Done(); }
+
 // Access denied is waited out too: a move over a file held open gives it.
 Status NotHeldOpen(const QString& file) {
   const DWORD error = WaitingOutHolds(

@@ -74,6 +74,17 @@ std::optional<Failure> WriteRefusal(const QString& full, const QString& written)
 
 }  // namespace
 
+std::optional<Failure> WhyReplaceWouldFail(const QString& name) {
+  const QString full = FullPath(name);
+  const QString written = WrittenPath(full);
+  if (std::optional<Failure> refusal = WriteRefusal(full, written)) return refusal;
+  if (const platform::Status writable = platform::FolderWritable(QFileInfo(written).path());
+      !writable.IsDone()) {
+    return Failure{Failure::Kind::kCannotCreate, full, writable.reason};
+  }
+  return std::nullopt;
+}
+
 std::optional<Failure> WhyCannotReplace(const QString& name) {
   // Made for real, and removed again at once.
   return Replacement(name, {}).Prepare();

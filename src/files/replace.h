@@ -24,6 +24,11 @@ std::optional<Failure> WhyCannotReplace(const QString& name);
 // kHeld: unchanged, for another program held the file open past the waits.
 enum class ReplaceResult { kReplaced, kUnchanged, kUnconfirmed, kHeld };
 
+// What WhyCannotReplace finds out without making anything: what the system
+// would refuse the write, a folder this process may not write, or another
+// program holding the file open. For a dry run.
+std::optional<Failure> WhyReplaceWouldFail(const QString& name);
+
 // A replace of a file's content in two steps: Prepare() makes the new file
 // beside the file the name leads to, which proves that the replace can be
 // made before anything else is changed, and Commit() writes it and puts it in

@@ -495,6 +495,11 @@ TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
   EXPECT_EQ(QString::fromLocal8Bit(r.err),
             "orvandel-cli: cannot write " + Path("EU2.exe") + ": Permission denied\n");
   EXPECT_TRUE(r.out.isEmpty());
+  // The dry run knows it too, without writing anything.
+  const Result dry = Run({"apply", "--dry-run", settings}, asRoot ? asNobody : Preparation());
+  EXPECT_EQ(dry.status, 4);
+  EXPECT_EQ(dry.err, r.err);
+  EXPECT_TRUE(dry.out.isEmpty());
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
   ASSERT_TRUE(QFile::setPermissions(game.path(), readable | QFile::WriteOwner));

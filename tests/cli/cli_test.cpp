@@ -108,7 +108,7 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
   const Result applyHelp = Run({"apply", "--help"});
   EXPECT_EQ(applyHelp.status, 0);
   EXPECT_TRUE(applyHelp.out.startsWith(
-      "Usage: orvandel-cli apply [-g GAME] [--dry-run] [--wait SECONDS] SETTINGS"));
+      "Usage: orvandel-cli apply [-g GAME] [--dry-run] [--strict] [--wait SECONDS] SETTINGS"));
   EXPECT_TRUE(applyHelp.out.contains("--dry-run"));
 
   // help COMMAND is COMMAND --help, as in other tools; help alone the general help.
@@ -385,8 +385,10 @@ TEST_F(CliTest, ApplyChangesOnlyTheNamedEffectsAfterTheBackup) {
   EXPECT_EQ(QString::fromLocal8Bit(r.out), "Original EU2.exe is copied to EU2.backup.exe\n" +
                                                changes + "2 effects changed in " + Path("EU2.exe") +
                                                "\n");
+  // The dry run tells of the backup the real run makes first.
   EXPECT_EQ(QString::fromLocal8Bit(dry.out),
-            changes + "2 effects would change; nothing written (dry run)\n");
+            "Original EU2.exe would be copied to EU2.backup.exe first\n" + changes +
+                "2 effects would change; nothing written (dry run)\n");
   // Artillery keeps its 75, which the window would have limited to 60.
   EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(expected));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
@@ -415,7 +417,8 @@ TEST_F(CliTest, ALevelStoredAsAByteOver127IsShownAsTheGameReadsIt) {
   const QByteArray change = "AllowMerchants: trade 7 -> infra -3 (byte 253)\n";
   const Result dry = Run({"apply", "--dry-run", belowZero});
   EXPECT_EQ(dry.status, 0);
-  EXPECT_EQ(dry.out, change + "1 effect would change; nothing written (dry run)\n");
+  EXPECT_EQ(dry.out, "Original EU2.exe would be copied to EU2.backup.exe first\n" + change +
+                         "1 effect would change; nothing written (dry run)\n");
   const Result applied = Run({"apply", belowZero});
   EXPECT_EQ(applied.status, 0);
   EXPECT_TRUE(applied.out.contains("\n" + change)) << applied.out.toStdString();

@@ -13,6 +13,7 @@
 #include "app/settings_file_apply.h"
 #include "cli/console_reporter.h"
 #include "cli/exit_status.h"
+#include "cli/json_report.h"
 #include "cli/show_format.h"
 #include "files/console.h"
 #include "files/paths.h"
@@ -48,6 +49,9 @@ const QCommandLineOption kDryRun("dry-run",
                                  "Show what would change, and whether the backup would be made "
                                  "first, and write nothing; a refusal the real run would meet "
                                  "that can be known without writing exits as it would.");
+const QCommandLineOption kJson("json",
+                               "Print one JSON object on standard output instead of lines (see "
+                               "the manual); errors still go to standard error.");
 const QCommandLineOption kStrict("strict",
                                  "Refuse a settings file in which check finds anything (exit "
                                  "status 1, the findings on standard error), before the game is "
@@ -233,56 +237,79 @@ int RunApply(QCommandLineParser& parser) {
   const std::optional<QString> settingsFile = OneSettingsFile(parser, "apply");
   if (!settingsFile) return kUsageError;
   const QString& settings = *settingsFile;
-  ConsoleReporter reporter;
+  const bool json = parser.isSet(kJson);
+  ConsoleReporter reporter(json);
   const GameFiles files = ResolveGame(parser.value(kGame));
   const bool dryRun = parser.isSet(kDryRun);
   const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
   if (!wait) return kUsageError;
-  // Read before the game's folder is locked: standard input may wait for a
-  // person or another program, and no apply of theirs may wait for it.
-  const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
-  if (!content) return kCannotUseInput;
-  if (parser.isSet(kStrict)) {
+  // Standard output takes either the lines or the JSON.
+  const auto line = [json](const QString& text) {
+    if (!json) PrintLine(text);
+  };
+  const bool backupThere = IsExistingFile(files.backup);
+  QJsonObject report{{"game", ShownPath(files.shownExe)},
+                     {"gameFile", ShownPath(files.exe)},
+                     {"settings", settings},
+                     {"dryRun", dryRun}};
+  SettingsFileApply applied;
+  const int status = [&]() -> int {
+    // Read before the game's folder is locked: standard input may wait for a
+    // person or another program, and no apply of theirs may wait for it.
+    const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
+    if (!content) return kCannotUseInput;
     const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
-    for (const SettingsFinding& f : findings) PrintError(FindingLine(settings, f));
-    if (!findings.empty()) {
-      PrintError(Plural(static_cast<qsizetype>(findings.size()), "problem", "problems") +
-                 " found (--strict); nothing written");
+    report.insert("findings", FindingsJson(*content, findings));
+    if (parser.isSet(kStrict) && !findings.empty()) {
+      for (const SettingsFinding& f : findings) reporter.Error(FindingLine(settings, f));
+      reporter.Error(Plural(static_cast<qsizetype>(findings.size()), "problem", "problems") +
+                     " found (--strict); nothing written");
       return kProblemsFound;
     }
-  }
-  const SettingsFileApply applied = ApplySettingsText(files, *content, dryRun, reporter, {}, *wait);
-  // A change made but not confirmed is still told, change by change.
-  if (!Succeeded(applied.status) && applied.status != Outcome::kChangedUnconfirmed) {
+    applied = ApplySettingsText(files, *content, dryRun, reporter, {}, *wait);
+    // A change made but not confirmed is still told, change by change.
+    if (!Succeeded(applied.status) && applied.status != Outcome::kChangedUnconfirmed) {
+      return ExitStatusOf(applied.status);
+    }
+    const SettingsFileOutcome& outcome = applied.outcome;
+    // As the real run's notice comes first.
+    if (dryRun && !outcome.changes.empty() && !backupThere) {
+      line("Original " + files.exeName + " would be copied to " + files.backupName + " first");
+    }
+    for (const EffectChange& c : outcome.changes) {
+      line(KeyOf(c.effect) + ": " + Setting(c.fieldBefore, c.levelBefore) + " -> " +
+           Setting(c.fieldAfter, c.levelAfter));
+    }
+    if (outcome.keysFound == 0) {
+      // A stream is gone once read: check tells why when given the same text.
+      const QString check =
+          IsStreamName(settings) ? "orvandel-cli check tells why, given the same settings"
+          : settings.startsWith('-')
+              ? "orvandel-cli check -- " + ShellWord(settings) + " tells why"
+              : "orvandel-cli check " + ShellWord(settings) + " tells why";
+      line(settings + ": no settings key found; " + check);
+    }
+    const qsizetype n = outcome.changes.size();
+    if (dryRun) {
+      line(Plural(n, "effect", "effects") + " would change; nothing written (dry run)");
+    } else if (n == 0) {
+      line("0 effects changed; " + files.exeName + " not written");
+    } else {
+      line(Plural(n, "effect", "effects") + " changed in " + ShownGame(files));
+    }
     return ExitStatusOf(applied.status);
+  }();
+  if (json) {
+    const bool backupMade = !backupThere && IsExistingFile(files.backup);
+    report.insert("changes", ChangesJson(applied.outcome.changes));
+    report.insert("backup", backupThere || backupMade
+                                ? QJsonValue(QJsonObject{{"path", ShownPath(files.backup)},
+                                                         {"made", backupMade}})
+                                : QJsonValue());
+    report.insert("wouldMakeBackup", dryRun && !backupThere && !applied.outcome.changes.empty());
+    Print(JsonText(report, status, reporter.Errors()));
   }
-  const SettingsFileOutcome& outcome = applied.outcome;
-  // As the real run's notice comes first.
-  if (dryRun && !outcome.changes.empty() && !IsExistingFile(files.backup)) {
-    PrintLine("Original " + files.exeName + " would be copied to " + files.backupName +
-              " first");
-  }
-  for (const EffectChange& c : outcome.changes) {
-    PrintLine(KeyOf(c.effect) + ": " + Setting(c.fieldBefore, c.levelBefore) + " -> " +
-              Setting(c.fieldAfter, c.levelAfter));
-  }
-  if (outcome.keysFound == 0) {
-    // A stream is gone once read: check tells why when given the same text.
-    const QString check =
-        IsStreamName(settings)     ? "orvandel-cli check tells why, given the same settings"
-        : settings.startsWith('-') ? "orvandel-cli check -- " + ShellWord(settings) + " tells why"
-                                   : "orvandel-cli check " + ShellWord(settings) + " tells why";
-    PrintLine(settings + ": no settings key found; " + check);
-  }
-  const qsizetype n = outcome.changes.size();
-  if (dryRun) {
-    PrintLine(Plural(n, "effect", "effects") + " would change; nothing written (dry run)");
-  } else if (n == 0) {
-    PrintLine("0 effects changed; " + files.exeName + " not written");
-  } else {
-    PrintLine(Plural(n, "effect", "effects") + " changed in " + ShownGame(files));
-  }
-  return ExitStatusOf(applied.status);
+  return status;
 }
 
 // -- check -----------------------------------------------------------------
@@ -291,17 +318,27 @@ int RunCheck(QCommandLineParser& parser) {
   const std::optional<QString> settingsFile = OneSettingsFile(parser, "check");
   if (!settingsFile) return kUsageError;
   const QString& settings = *settingsFile;
-  ConsoleReporter reporter;
+  const bool json = parser.isSet(kJson);
+  ConsoleReporter reporter(json);
   const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
-  if (!content) return kCannotUseInput;
-  const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
+  const std::vector<SettingsFinding> findings =
+      content ? CheckSettingsText(*content) : std::vector<SettingsFinding>{};
+  const int status = !content ? kCannotUseInput : findings.empty() ? kDone : kProblemsFound;
+  if (json) {
+    const QJsonObject report{
+        {"settings", settings},
+        {"findings", content ? FindingsJson(*content, findings) : QJsonArray()}};
+    Print(JsonText(report, status, reporter.Errors()));
+    return status;
+  }
+  if (!content) return status;
   for (const SettingsFinding& f : findings) PrintLine(FindingLine(settings, f));
   if (findings.empty()) {
     PrintLine("no problems found");
-    return kDone;
+  } else {
+    PrintLine(Plural(static_cast<qsizetype>(findings.size()), "problem", "problems") + " found");
   }
-  PrintLine(Plural(static_cast<qsizetype>(findings.size()), "problem", "problems") + " found");
-  return kProblemsFound;
+  return status;
 }
 
 // -- restore ---------------------------------------------------------------
@@ -310,14 +347,24 @@ int RunRestore(QCommandLineParser& parser) {
   const GameFiles files = ResolveGame(parser.value(kGame));
   const std::optional<LockWait> wait = WaitForOtherPrograms(parser, files);
   if (!wait) return kUsageError;
-  RestoreReporter reporter(files.backup);
+  const bool json = parser.isSet(kJson);
+  RestoreReporter reporter(files.backup, json);
   const Outcome outcome = RestoreGame(files, reporter, {}, *wait);
-  if (outcome == Outcome::kDone || outcome == Outcome::kChangedUnconfirmed) {
+  const bool restored = outcome == Outcome::kDone || outcome == Outcome::kChangedUnconfirmed;
+  const int status = ExitStatusOf(outcome);
+  if (json) {
+    const QJsonObject report{{"game", ShownPath(files.shownExe)},
+                             {"gameFile", ShownPath(files.exe)},
+                             {"backup", ShownPath(files.backup)},
+                             {"restored", restored},
+                             {"alreadyRestored", outcome == Outcome::kAlreadyDone}};
+    Print(JsonText(report, status, reporter.Errors()));
+  } else if (restored) {
     PrintLine("Restored " + ShownGame(files) + " from " + ShownPath(files.backup));
   } else if (outcome == Outcome::kAlreadyDone) {
     PrintLine(ShownGame(files) + " already holds the backup's bytes; nothing written");
   }
-  return ExitStatusOf(outcome);
+  return status;
 }
 
 const Command kCommands[] = {
@@ -333,24 +380,28 @@ const Command kCommands[] = {
        p.addOption(kOutput);
      }},
     {"apply", "Apply a settings file to a game executable",
-     "[-g GAME] [--dry-run] [--strict] [--wait SECONDS] SETTINGS", RunApply,
+     "[-g GAME] [--dry-run] [--strict] [--json] [--wait SECONDS] SETTINGS", RunApply,
      [](QCommandLineParser& p) {
        p.addOption(kGame);
        p.addOption(kDryRun);
        p.addOption(kStrict);
+       p.addOption(kJson);
        p.addOption(kWait);
        p.addPositionalArgument("SETTINGS",
                                "The settings file (.ksr) to apply; - reads standard input.");
      }},
-    {"check", "Tell what the settings reader would skip or change silently", "SETTINGS", RunCheck,
+    {"check", "Tell what the settings reader would skip or change silently", "[--json] SETTINGS",
+     RunCheck,
      [](QCommandLineParser& p) {
+       p.addOption(kJson);
        p.addPositionalArgument("SETTINGS",
                                "The settings file (.ksr) to check; - reads standard input.");
      }},
     {"restore", "Put the backup's bytes back into the game executable",
-     "[-g GAME] [--wait SECONDS]", RunRestore,
+     "[-g GAME] [--json] [--wait SECONDS]", RunRestore,
      [](QCommandLineParser& p) {
        p.addOption(kGame);
+       p.addOption(kJson);
        p.addOption(kWait);
      }},
 };

@@ -103,7 +103,7 @@ QString ConsoleText(const Failure& failure) {
   return {};
 }
 
-void ConsoleReporter::Fail(const Failure& failure) { PrintError(ConsoleText(failure)); }
+void ConsoleReporter::Fail(const Failure& failure) { TellError(ConsoleText(failure)); }
 
 void RestoreReporter::Fail(const Failure& failure) {
   // A folder or a link that leads nowhere in the backup's place is a backup
@@ -111,8 +111,8 @@ void RestoreReporter::Fail(const Failure& failure) {
   const QFileInfo backup(backup_);
   if (failure.kind == Failure::Kind::kMissing && FullPath(failure.path) == FullPath(backup_) &&
       !backup.exists() && !backup.isSymLink()) {
-    PrintError("there is no backup " + QDir::toNativeSeparators(FullPath(backup_)) +
-               "; nothing to restore");
+    TellError("there is no backup " + QDir::toNativeSeparators(FullPath(backup_)) +
+              "; nothing to restore");
     return;
   }
   ConsoleReporter::Fail(failure);

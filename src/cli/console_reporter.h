@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 #include "core/reporter.h"
@@ -24,19 +25,39 @@ bool FinishStandardOutput();
 QString ConsoleText(const Failure& failure);
 
 // Errors and failures to standard error, notices to standard output; nothing
-// waits for anyone.
+// waits for anyone. Each is kept too, for --json, which keeps notices off
+// standard output, where only the JSON goes.
 class ConsoleReporter : public Reporter {
  public:
-  void Error(const QString& text) override { PrintError(text); }
-  void Information(const QString& text) override { PrintLine(text); }
+  explicit ConsoleReporter(bool noticesKept = false) : noticesKept_(noticesKept) {}
+  void Error(const QString& text) override { TellError(text); }
+  void Information(const QString& text) override {
+    notices_ << text;
+    if (!noticesKept_) PrintLine(text);
+  }
   void Fail(const Failure& failure) override;
+
+  const QStringList& Errors() const { return errors_; }
+  const QStringList& Notices() const { return notices_; }
+
+ protected:
+  void TellError(const QString& text) {
+    errors_ << text;
+    PrintError(text);
+  }
+
+ private:
+  bool noticesKept_;
+  QStringList errors_;
+  QStringList notices_;
 };
 
 // For restore: a backup that does not exist is nothing to restore, which the
 // plain "cannot read" would hide.
 class RestoreReporter : public ConsoleReporter {
  public:
-  explicit RestoreReporter(QString backup) : backup_(std::move(backup)) {}
+  explicit RestoreReporter(QString backup, bool noticesKept = false)
+      : ConsoleReporter(noticesKept), backup_(std::move(backup)) {}
   void Fail(const Failure& failure) override;
 
  private:

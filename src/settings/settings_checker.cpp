@@ -413,6 +413,26 @@ class Checker {
 
 }  // namespace
 
+QString KeyWordOfLine(const QByteArray& content, int line) {
+  if (line <= 0) return {};
+  const qsizetype zero = content.indexOf('\0');
+  const QByteArrayView text = QByteArrayView(content).first(zero < 0 ? content.size() : zero);
+  qsizetype begin = text.startsWith(kUtf8Mark) ? QByteArrayView(kUtf8Mark).size() : 0;
+  for (int number = 1;; ++number) {
+    const qsizetype end = NextLineEnd(text, begin);
+    if (number == line) {
+      const QByteArrayView whole = text.sliced(begin, end - begin);
+      const qsizetype semicolon = whole.indexOf(';');
+      if (semicolon < 0) return {};
+      const QByteArrayView word = TrimControls(whole.first(semicolon));
+      return IsPlainWord(word) ? QString::fromLatin1(word) : QString();
+    }
+    const LineEnd after = LineEndAt(text, end);
+    if (after == LineEnd::kNone) return {};
+    begin = end + (after == LineEnd::kCrLf ? 2 : 1);
+  }
+}
+
 std::vector<SettingsFinding> CheckSettingsText(const QByteArray& content) {
   return Checker(content).Run();
 }

@@ -26,4 +26,9 @@ struct SettingsFinding {
 // without findings sets exactly what its key lines say.
 std::vector<SettingsFinding> CheckSettingsText(const QByteArray& content);
 
+// The word before the first ";" of a line of the text, lines counted as
+// findings count them, where it is one word: the key a finding's line names,
+// as written. Empty for line 0 and for lines without such a word.
+QString KeyWordOfLine(const QByteArray& content, int line);
+
 }  // namespace orvandel

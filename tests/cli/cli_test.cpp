@@ -108,7 +108,7 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
   const Result applyHelp = Run({"apply", "--help"});
   EXPECT_EQ(applyHelp.status, 0);
   EXPECT_TRUE(applyHelp.out.startsWith(
-      "Usage: orvandel-cli apply [-g GAME] [--dry-run] [--strict] [--wait SECONDS] SETTINGS"));
+      "Usage: orvandel-cli apply [-g GAME] [--dry-run] [--strict] [--json] [--wait SECONDS] SETTINGS"));
   EXPECT_TRUE(applyHelp.out.contains("--dry-run"));
 
   // help COMMAND is COMMAND --help, as in other tools; help alone the general help.
@@ -559,6 +559,74 @@ TEST_F(CliTest, ApplyStrictRefusesWhatCheckFindsAndWritesNothing) {
   EXPECT_EQ(Run({"apply", "--strict", WriteSettings("T\r\nAllowMerchants;infra;6\r\n")}).status,
             0);
   EXPECT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;300\r\n")}).status, 0);
+}
+
+// --json: one object on standard output and nothing else there, with the
+// changes as fields, levels and bytes, check's findings with the key each
+// line names, the backup made or used, and the outcome with its exit status.
+TEST_F(CliTest, ApplyCheckAndRestoreTellScriptsInJson) {
+  const auto json = [](const Result& r) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(r.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    return document.object();
+  };
+  const QString settings = WriteSettings("T\r\nAllowMerchants;infra;300\r\n");
+  const QJsonArray findings{QJsonObject{
+      {"line", 2},
+      {"key", "AllowMerchants"},
+      {"what", "level 300 is stored as byte 44, which the game reads as 44"}}};
+  const QJsonObject change{
+      {"key", "AllowMerchants"},
+      {"before", QJsonObject{{"field", "trade"}, {"level", 7}, {"byte", 7}}},
+      {"after", QJsonObject{{"field", "infra"}, {"level", 44}, {"byte", 44}}}};
+
+  QJsonObject dry = json(Run({"apply", "--json", "--dry-run", settings}));
+  EXPECT_EQ(dry["changes"], QJsonArray{change});
+  EXPECT_EQ(dry["findings"], findings);
+  EXPECT_EQ(dry["wouldMakeBackup"], true);
+  EXPECT_EQ(dry["backup"], QJsonValue());
+  EXPECT_EQ(dry["outcome"], "done");
+
+  const Result applied = Run({"apply", "--json", settings});
+  EXPECT_EQ(applied.status, 0);
+  const QJsonObject report = json(applied);
+  EXPECT_EQ(report["game"], Path("EU2.exe"));
+  EXPECT_EQ(report["settings"], settings);
+  EXPECT_EQ(report["dryRun"], false);
+  EXPECT_EQ(report["changes"], QJsonArray{change});
+  EXPECT_EQ(report["backup"], (QJsonObject{{"path", Path("EU2.backup.exe")}, {"made", true}}));
+  EXPECT_EQ(report["outcome"], "done");
+  EXPECT_EQ(report["exitStatus"], 0);
+  EXPECT_EQ(report["errors"], QJsonArray());
+
+  // A failure: the same words on standard error and in "errors".
+  const Result missing = Run({"apply", "--json", Path("none.ksr")});
+  EXPECT_EQ(missing.status, 3);
+  const QJsonObject failed = json(missing);
+  EXPECT_EQ(failed["outcome"], "cannot use input");
+  EXPECT_EQ(failed["exitStatus"], 3);
+  EXPECT_EQ(failed["errors"].toArray().size(), 1);
+  EXPECT_EQ("orvandel-cli: " + failed["errors"][0].toString() + "\n",
+            QString::fromLocal8Bit(missing.err));
+
+  const Result checked = Run({"check", "--json", settings});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(json(checked),
+            (QJsonObject{{"settings", settings},
+                         {"findings", findings},
+                         {"outcome", "problems found"},
+                         {"exitStatus", 1},
+                         {"errors", QJsonArray()}}));
+
+  QJsonObject restored = json(Run({"restore", "--json"}));
+  EXPECT_EQ(restored["restored"], true);
+  EXPECT_EQ(restored["backup"], Path("EU2.backup.exe"));
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
+  restored = json(Run({"restore", "--json"}));
+  EXPECT_EQ(restored["restored"], false);
+  EXPECT_EQ(restored["alreadyRestored"], true);
+  EXPECT_EQ(restored["outcome"], "done");
 }
 
 TEST_F(CliTest, CheckPrintsOneLinePerFindingThenTheCount) {

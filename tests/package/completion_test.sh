@@ -50,9 +50,9 @@ expect 'orvandel-cli --v' --version
 
 expect 'orvandel-cli show -' -g --game --format -h --help
 expect 'orvandel-cli export --' --game --output --help
-expect 'orvandel-cli apply -' -g --game --dry-run --strict --wait -h --help
-expect 'orvandel-cli check -' -h --help
-expect 'orvandel-cli restore -' -g --game --wait -h --help
+expect 'orvandel-cli apply -' -g --game --dry-run --strict --json --wait -h --help
+expect 'orvandel-cli check -' --json -h --help
+expect 'orvandel-cli restore -' -g --game --json --wait -h --help
 expect 'orvandel-cli help -'
 expect 'orvandel-cli help ' show export apply check restore help
 expect 'orvandel-cli help a' apply

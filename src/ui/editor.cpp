@@ -86,8 +86,18 @@ void Editor::ShowSettings() {
     FieldChanged(k);
   }
   for (const int k : order) {
-    rows_[k].levelBox->SetValue(state_.Effects[k].Level);
-    state_.Effects[k].Level = rows_[k].levelBox->Value();
+    const std::int32_t held = state_.Effects[k].Level;
+    rows_[k].levelBox->SetValue(held);
+    const std::int32_t shown = rows_[k].levelBox->Value();
+    state_.Effects[k].Level = shown;
+    // Only the game's own levels: a settings file's are its own business.
+    beyondBox_[k] = fillingAtStartUp_ && held != shown
+                        ? QString("The game holds %1; this box shows at most %2, and Apply "
+                                  "stores %3")
+                              .arg(held)
+                              .arg(rows_[k].levelBox->Maximum())
+                              .arg(shown)
+                        : QString();
   }
   state_.Filling = false;
   ShowMarks();
@@ -109,6 +119,7 @@ void Editor::FieldChanged(int effectIndex) {
   if (!state_.Filling) {
     row.levelBox->SetValue(0);
     effect.Level = 0;
+    beyondBox_[effectIndex].clear();
   }
   effect.Field = field;
   ShowMark(effectIndex);
@@ -116,6 +127,7 @@ void Editor::FieldChanged(int effectIndex) {
 
 void Editor::LevelChanged(int effectIndex) {
   state_.Effects[effectIndex].Level = rows_[effectIndex].levelBox->Value();
+  if (!state_.Filling) beyondBox_[effectIndex].clear();
   ShowMark(effectIndex);
 }
 

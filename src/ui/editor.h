@@ -128,6 +128,9 @@ class Editor : public QWidget {
   bool menuRequested_ = false;
   std::optional<OriginalGame> originalGame_;
   std::array<bool, kEffectCount> marked_{};
+  // Where the game read at start-up holds a level beyond its box: what the
+  // box cannot show, told in its description until the row is changed.
+  std::array<QString, kEffectCount> beyondBox_{};
   // The link colour made readable on the window's palette; found when first needed.
   QColor markColour_;
 

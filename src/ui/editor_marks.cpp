@@ -68,16 +68,22 @@ void Editor::ShowMark(int effectIndex) {
   const Row& row = rows_[effectIndex];
   const QString text =
       marked ? OriginalSettingText(originalGame_->effects[effectIndex]) : QString();
-  if (marked == marked_[effectIndex] && row.label->toolTip() == text) return;
+  // A level the box cannot show is told on the level box, after the mark.
+  const QString& beyond = beyondBox_[effectIndex];
+  const QString levelText = text.isEmpty() || beyond.isEmpty() ? text + beyond : text + ". " + beyond;
+  if (marked == marked_[effectIndex] && row.label->toolTip() == text &&
+      row.levelBox->whatsThis() == levelText) {
+    return;
+  }
   marked_[effectIndex] = marked;
   PaintMark(effectIndex);
   row.label->setToolTip(text);
   // The boxes' tooltips stay the form's hints; the original setting is their
   // description and What's This, read out with the box and shown on Shift+F1.
-  for (QWidget* box : {static_cast<QWidget*>(row.fieldBox), static_cast<QWidget*>(row.levelBox)}) {
-    box->setAccessibleDescription(text);
-    box->setWhatsThis(text);
-  }
+  row.fieldBox->setAccessibleDescription(text);
+  row.fieldBox->setWhatsThis(text);
+  row.levelBox->setAccessibleDescription(levelText);
+  row.levelBox->setWhatsThis(levelText);
 }
 
 void Editor::PaintMark(int effectIndex) {

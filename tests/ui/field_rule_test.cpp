@@ -51,6 +51,37 @@ TEST_F(FieldRuleTest, FillLimitsLevelsToTheirFieldsAndApplyWritesTheLimitedLevel
   EXPECT_EQ(written[SitePosition(image, kShipyards) + 12], char{10});
 }
 
+// A level the game holds beyond its box's limit is shown limited, as Apply
+// will store it; the level box tells so where a screen reader and Shift+F1
+// find it, after the mark's original setting, until the row is changed.
+TEST_F(FieldRuleTest, ALevelBeyondItsBoxIsToldOnTheBoxUntilTheRowChanges) {
+  ImagePlan image = RealisticPlan();
+  image = WithSite(image, kArtillery, kLand, 75);
+  image = WithSite(image, kShipyards, kInfra, 45);
+  backup = BuildImage(WithSite(image, kShipyards, kInfra, 3));
+  Start(image);
+  // Shown limited, the row differs from the original game, whose 75 its mark tells.
+  const QString artillery =
+      "Original game: land 75. The game holds 75; this box shows at most 60, and Apply stores 60";
+  const QString shipyards =
+      "Original game: infra 3. The game holds 45; this box shows at most 10, and Apply stores 10";
+  EXPECT_EQ(Level(kArtillery)->accessibleDescription(), artillery);
+  EXPECT_EQ(Level(kArtillery)->whatsThis(), artillery);
+  EXPECT_EQ(Field(kArtillery)->accessibleDescription(), "Original game: land 75");
+  EXPECT_EQ(Level(kShipyards)->accessibleDescription(), shipyards);
+  EXPECT_EQ(Field(kShipyards)->accessibleDescription(), "Original game: infra 3");
+  EXPECT_EQ(Level(kMerchants)->accessibleDescription(), "");
+
+  // Changed by the user, the row no longer shows the game's level.
+  Level(kArtillery)->setFocus();
+  QTest::keyClick(Level(kArtillery), Qt::Key_Down);
+  EXPECT_EQ(Level(kArtillery)->accessibleDescription(), "Original game: land 75");
+  Field(kShipyards)->setFocus();
+  QTest::keyClick(Field(kShipyards), Qt::Key_L);
+  ASSERT_TRUE(WaitFor([&] { return Field(kShipyards)->currentIndex() == kLand; }));
+  EXPECT_EQ(Level(kShipyards)->accessibleDescription(), "Original game: infra 3");
+}
+
 TEST_F(FieldRuleTest, EveryKindOfUserChoiceResetsTheLevelAndSetsTheMaximum) {
   struct Choice {
     const char* how;

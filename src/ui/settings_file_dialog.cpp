@@ -1,5 +1,9 @@
 #include "ui/settings_file_dialog.h"
 
+#include <QScreen>
+
+#include "ui/centre_on_screen.h"
+
 namespace orvandel {
 
 SettingsFileDialog::SettingsFileDialog(QWidget* parent, AcceptMode mode, Refusal refusal)
@@ -13,6 +17,20 @@ SettingsFileDialog::SettingsFileDialog(QWidget* parent, AcceptMode mode, Refusal
   setDefaultSuffix("ksr");
   // The open dialog keeps the title the toolkit gives it.
   if (saving) setWindowTitle("Save settings");
+}
+
+void SettingsFileDialog::showEvent(QShowEvent* event) {
+  QFileDialog::showEvent(event);
+  const QScreen* shown = screen();
+  if (!shown) return;
+  // Room for the dialog within the free area, its frame taken off.
+  const QSize room = shown->availableGeometry().size() - (frameGeometry().size() - size());
+  if (width() > room.width() || height() > room.height()) {
+    // Its own minimum, below the layout's: the lists inside give way.
+    setMinimumSize(minimumSize().boundedTo(room));
+    resize(size().boundedTo(room));
+  }
+  KeepOnScreen(*this);
 }
 
 void SettingsFileDialog::accept() {

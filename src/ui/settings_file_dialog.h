@@ -18,6 +18,9 @@ class SettingsFileDialog : public QFileDialog {
 
  protected:
   void accept() override;
+  // Fitted to the free area of its screen, as the window is: on a small
+  // screen at a large scale its bottom row would lie below the screen.
+  void showEvent(QShowEvent* event) override;
 
  private:
   Refusal refusal_;

@@ -1,7 +1,10 @@
 // The window on a small screen: a handheld's 1280 by 800 pixels at a scale
 // factor of 2, beside a desk screen where the form fits. Runs on the
 // offscreen platform with those two screens.
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
@@ -165,6 +168,38 @@ TEST_F(SmallScreenTest, OnAScreenWhereItFitsTheFormIsAsBuiltAgain) {
   MoveTo("Handheld");
   ASSERT_TRUE(WaitFor([this] { return form->findChild<QScrollArea*>() != nullptr; }));
   ExpectInsideItsScreen();
+}
+
+// The open and save dialogs fit the small screen too, their bottom row (the
+// file type and Cancel) on it; the open dialog keeps the system's title.
+TEST_F(SmallScreenTest, TheFileDialogsFitTheScreenWithTheirButtons) {
+  Start();
+  ASSERT_EQ(form->screen(), Screen("Handheld"));
+  for (const char* action : {"Load", "Save"}) {
+    SCOPED_TRACE(action);
+    bool checked = false;
+    WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
+      // Once the dialog is placed and sized.
+      QTest::qWait(50);
+      const QRect area = dialog->screen()->availableGeometry();
+      EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+          << "frame " << Describe(dialog->frameGeometry()) << " outside " << Describe(area);
+      for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(area.contains(onScreen)) << button->text().toStdString() << " at "
+                                             << Describe(onScreen) << " outside " << Describe(area);
+      }
+      checked = true;
+      dialog->reject();
+    });
+    if (QString(action) == "Load") {
+      QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    } else {
+      form->findChild<QAction*>("SaveSettings")->trigger();
+    }
+    ASSERT_TRUE(WaitFor([&] { return checked; }));
+  }
 }
 
 }  // namespace

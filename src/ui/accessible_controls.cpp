@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <memory>
 
 #include "ui/editor.h"
@@ -76,6 +78,21 @@ class WindowAccessible : public QAccessibleWidget {
   explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
 };
 
+// A message box's row of buttons, a panel as in Qt's own. Qt reports it
+// focused whenever its first button is, through its focus proxy, so that a
+// screen reader meets two focused objects at once; it is focused only when it
+// has the focus itself.
+class ButtonRowAccessible : public QAccessibleWidget {
+ public:
+  explicit ButtonRowAccessible(QWidget* row) : QAccessibleWidget(row, QAccessible::Grouping) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = QApplication::focusWidget() == widget();
+    return state;
+  }
+};
+
 // Qt hands an interface to its cache, which deletes it with its object.
 template <typename T, typename... Args>
 QAccessibleInterface* Handed(Args&&... args) {
@@ -90,6 +107,9 @@ QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) 
   }
   if (className == QLatin1String(FieldComboBox::staticMetaObject.className())) {
     return Handed<FieldBoxAccessible>(static_cast<FieldComboBox*>(object));
+  }
+  if (className == QLatin1String(QDialogButtonBox::staticMetaObject.className())) {
+    return Handed<ButtonRowAccessible>(static_cast<QWidget*>(object));
   }
   return nullptr;
 }

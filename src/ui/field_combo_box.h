@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QItemSelectionModel>
 #include <QString>
 
 namespace orvandel {
@@ -35,6 +36,23 @@ class FieldComboBox : public QComboBox {
   void showPopup() override {
     NamedList();
     QComboBox::showPopup();
+  }
+
+  // A closed list has no current item: a screen reader would report it
+  // focused beside the box. Queued: the choice made with Return or a click
+  // is read from the list's current item right after the list closes.
+  // Opening the list makes the box's item current again.
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          QItemSelectionModel* selection = view()->selectionModel();
+          if (selection && !view()->isVisible()) {
+            selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+          }
+        },
+        Qt::QueuedConnection);
   }
 
  protected:

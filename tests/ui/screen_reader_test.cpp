@@ -37,6 +37,7 @@ struct Node {
   std::optional<QString> text;
   std::optional<double> value, minimum, maximum;
   QJsonObject relations;  // relation name: indexes of its targets in the tree
+  QStringList states;
 
   bool IsChildOf(const Node& parent) const {
     return path.size() == parent.path.size() + 1 && path.mid(0, parent.path.size()) == parent.path;
@@ -65,6 +66,7 @@ std::vector<Node> ParseTree(const QByteArray& json) {
       node.maximum = object.value("maximum").toDouble();
     }
     node.relations = object.value("relations").toObject();
+    for (const QJsonValue& state : object.value("states").toArray()) node.states << state.toString();
     tree.push_back(node);
   }
   return tree;
@@ -308,6 +310,48 @@ TEST_F(ScreenReaderTest, TheFirstStartsNoticeNamesItsIconAndItsButtons) {
                  })
                 .size(),
             1u);
+}
+
+// A screen reader follows the one object that has the focus: in a message
+// box that is its OK button, not also the row of buttons around it.
+TEST_F(ScreenReaderTest, AMessageBoxHasOneFocusedObjectItsButton) {
+  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), BuildImage(Plan())));
+  ASSERT_TRUE(StartProgram());
+  const std::vector<Node> tree = ReadTree("Information");
+  ASSERT_FALSE(tree.empty());
+  QStringList focused;
+  for (const Node& node : tree) {
+    if (node.states.contains("focused")) focused << node.role + " " + node.name;
+  }
+  EXPECT_EQ(focused, QStringList{"push button OK"});
+}
+
+// A field box's list, opened and closed again, leaves the focus with the box:
+// none of its items stays focused beside it.
+TEST_F(ScreenReaderTest, AClosedListLeavesOneFocusedObjectTheFieldBox) {
+  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), BuildImage(Plan())));
+  ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), BuildImage(Plan())));
+  const QString editor = StartEditor();
+  ASSERT_FALSE(editor.isEmpty());
+  // The first field box has the focus: open its list, move in it, close it.
+  ASSERT_TRUE(Keys({"key", "--window", editor, "alt+Down"}));
+  ASSERT_TRUE(Keys({"key", "--window", editor, "Down"}));
+  ASSERT_TRUE(Keys({"key", "--window", editor, "Escape"}));
+  std::vector<Node> tree;
+  QStringList focused;
+  // Until the list is closed and the box has the focus again.
+  ASSERT_TRUE(WaitUntil([&] {
+    tree = ReadTree("Orvandel v1.2");
+    focused.clear();
+    for (const Node& node : tree) {
+      if (node.states.contains("focused")) focused << node.role + " " + node.name;
+    }
+    return HasFailure() || focused.contains("combo box " + tree.front().name) ||
+           std::any_of(focused.begin(), focused.end(),
+                       [](const QString& f) { return f.startsWith("combo box"); });
+  }));
+  ASSERT_EQ(focused.size(), 1) << focused.join(", ").toStdString();
+  EXPECT_TRUE(focused.front().startsWith("combo box")) << focused.front().toStdString();
 }
 
 }  // namespace

@@ -70,6 +70,17 @@ class ProgramForOtherUsers {
   }
   // The copy's path, or empty when there is none.
   const QString& Path() const { return path_; }
+  // Root may write anywhere: where the suite runs as root, a run as user
+  // nobody, from the copy; elsewhere the program as it is, as this user.
+  Preparation AsNobodyWhereRoot() const {
+    if (::geteuid() != 0) return {};
+    return [path = path_](QProcess& process) {
+      process.setProgram(path);
+      process.setChildProcessModifier([] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+      });
+    };
+  }
   const QString& Problem() const { return problem_; }
 
  private:
@@ -473,12 +484,7 @@ TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
     GTEST_SKIP() << "no copy of the program that user nobody can start: "
                  << program.Problem().toStdString();
   }
-  const Preparation asNobody = [&program](QProcess& process) {
-    process.setProgram(program.Path());
-    process.setChildProcessModifier([] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-    });
-  };
+  const Preparation asNobody = program.AsNobodyWhereRoot();
   const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
                                       QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(game.path(), readable));
@@ -490,13 +496,13 @@ TEST_F(CliTest, AGameThatCannotBeReplacedGetsNoBackupAndNoNotice) {
   const QString settings = settingsDir.path() + "/my.ksr";
   ASSERT_TRUE(WriteFile(settings, "T\r\nAllowMerchants;infra;6\r\n"));
 
-  const Result r = Run({"apply", settings}, asRoot ? asNobody : Preparation());
+  const Result r = Run({"apply", settings}, asNobody);
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(QString::fromLocal8Bit(r.err),
             "orvandel-cli: cannot write " + Path("EU2.exe") + ": Permission denied\n");
   EXPECT_TRUE(r.out.isEmpty());
   // The dry run knows it too, without writing anything.
-  const Result dry = Run({"apply", "--dry-run", settings}, asRoot ? asNobody : Preparation());
+  const Result dry = Run({"apply", "--dry-run", settings}, asNobody);
   EXPECT_EQ(dry.status, 4);
   EXPECT_EQ(dry.err, r.err);
   EXPECT_TRUE(dry.out.isEmpty());
@@ -515,12 +521,7 @@ TEST_F(CliTest, AGameFolderThatCannotBeLockedIsLeftAsItIs) {
     GTEST_SKIP() << "no copy of the program that user nobody can start: "
                  << program.Problem().toStdString();
   }
-  const Preparation asNobody = [&program](QProcess& process) {
-    process.setProgram(program.Path());
-    process.setChildProcessModifier([] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-    });
-  };
+  const Preparation asNobody = program.AsNobodyWhereRoot();
   QTemporaryDir settingsDir;
   ASSERT_TRUE(QFile::setPermissions(settingsDir.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                             QFile::ExeOwner | QFile::ReadOther |
@@ -538,7 +539,7 @@ TEST_F(CliTest, AGameFolderThatCannotBeLockedIsLeftAsItIs) {
     GTEST_SKIP() << "user nobody cannot reach the game folder: " << closed->toStdString();
   }
 
-  const Result r = Run({"apply", "-g", Path("EU2.exe"), settings}, asRoot ? asNobody : Preparation());
+  const Result r = Run({"apply", "-g", Path("EU2.exe"), settings}, asNobody);
   ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(QString::fromLocal8Bit(r.err), "orvandel-cli: cannot lock the folder " + game.path() +
@@ -598,12 +599,7 @@ TEST_F(CliTest, ExportIntoAFolderTheUserMayNotEnterGivesTheSystemsReason) {
     GTEST_SKIP() << "no copy of the program that user nobody can start: "
                  << program.Problem().toStdString();
   }
-  const Preparation asNobody = [&program](QProcess& process) {
-    process.setProgram(program.Path());
-    process.setChildProcessModifier([] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-    });
-  };
+  const Preparation asNobody = program.AsNobodyWhereRoot();
   ASSERT_EQ(::chmod(QFile::encodeName(game.path()).constData(), 0755), 0);
   if (const std::optional<QString> closed = ClosedToOthers(Path("EU2.exe")); asRoot && closed) {
     GTEST_SKIP() << "user nobody cannot reach the game folder: " << closed->toStdString();
@@ -613,7 +609,7 @@ TEST_F(CliTest, ExportIntoAFolderTheUserMayNotEnterGivesTheSystemsReason) {
   ASSERT_EQ(::chmod(QFile::encodeName(Path("closed")).constData(), asRoot ? 0700 : 0), 0);
 
   const QString output = Path("closed") + "/out.ksr";
-  const Result r = Run({"export", "-o", output}, asRoot ? asNobody : Preparation());
+  const Result r = Run({"export", "-o", output}, asNobody);
   ASSERT_EQ(::chmod(QFile::encodeName(Path("closed")).constData(), 0700), 0);
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(QString::fromLocal8Bit(r.err),

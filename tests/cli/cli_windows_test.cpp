@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -47,6 +48,39 @@ TEST_F(CliTest, ApplyOfAFileWithoutKeysPointsToACheckThatRunsInTheConsole) {
   }
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+}
+
+// Windows takes a name in any letter case: every spelling of the game's
+// folder is one game, under one lock, whose own executable export refuses.
+TEST_F(CliTest, EveryLetterCaseOfTheGameFolderIsOneGame) {
+  ASSERT_TRUE(QDir(game.path()).mkdir("Game"));
+  ASSERT_TRUE(WriteFile(Path("Game/EU2.exe"), original));
+  const Result refused = Run({"export", "-g", Path("Game"), "-o", Path("GAME/eu2.EXE")});
+  EXPECT_EQ(refused.status, 3) << refused.err.toStdString();
+  EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
+
+  EXPECT_EQ(Run({"apply", "-g", Path("GAME"), WriteSettings("T\r\nAllowMerchants;infra;6\r\n")})
+                .status,
+            0);
+  EXPECT_EQ(Run({"apply", "-g", Path("game/eu2.exe"),
+                 WriteSettings("T\r\nAllowArtillery;naval;9\r\n", "two.ksr")})
+                .status,
+            0);
+  EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
+  EXPECT_EQ(QDir(Path("Game")).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"EU2.backup.exe", "EU2.exe"}));
+  const Result shown = Run({"show", "-g", Path("gAmE"), "--format", "json"});
+  ASSERT_EQ(shown.status, 0);
+  const QJsonObject json = QJsonDocument::fromJson(shown.out).object();
+  QStringList settings;
+  for (const QJsonValue effect : json["effects"].toArray()) {
+    const QJsonObject e = effect.toObject();
+    if (e["key"] == "AllowMerchants" || e["key"] == "AllowArtillery") {
+      settings << e["key"].toString() + " " + e["field"].toString();
+    }
+  }
+  settings.sort();
+  EXPECT_EQ(settings, QStringList({"AllowArtillery naval", "AllowMerchants infra"}));
 }
 
 // Everything the program prints is UTF-8, as the console is set to take it,

@@ -21,8 +21,11 @@ std::filesystem::path FileSystemPath(const QString& path) {
 
 // An absolute name with its dots as given, for the system to resolve.
 QString Absolute(const QString& name) {
-  if (QDir::isAbsolutePath(name)) return QDir::fromNativeSeparators(name);
-  return QDir::currentPath() + '/' + QDir::fromNativeSeparators(name);
+  const QString given = QDir::fromNativeSeparators(name);
+  if (QDir::isAbsolutePath(given)) return given;
+  // Qt's own, which knows a drive's current folder ("C:name"), cleans dots.
+  if (!given.contains("..")) return QFileInfo(given).absoluteFilePath();
+  return QDir::currentPath() + '/' + given;
 }
 
 bool IsLink(const QString& path) {

@@ -230,7 +230,9 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
     const Outcome outcome = c.run(game, recorder);
     EXPECT_EQ(outcome, c.changed ? Outcome::kChangedUnconfirmed : Outcome::kCannotWrite);
     QStringList expected;
-    for (const QString& m : c.messages) expected << QString(m).replace("%1", backup);
+    for (const QString& m : c.messages) {
+      expected << QString(m).replace("%1", QDir::toNativeSeparators(backup));
+    }
     EXPECT_EQ(recorder.messages, expected);
     EXPECT_EQ(ReadFile(game.Exe()) != game.original, c.changed);
     // The window's apply makes no backup; a settings file's apply does first.

@@ -561,6 +561,11 @@ TEST_F(CliTest, AChangeTheSystemDidNotConfirmHasItsOwnExitStatus) {
                                      "inject=fsync:error=EIO:when=2", process.program()} +
                          process.arguments());
     process.setProgram(strace);
+    // A sanitized build's leak check cannot work under ptrace.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asan = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "detect_leaks=0");
+    process.setProcessEnvironment(environment);
   };
   const QString settings = WriteSettings("T\r\nAllowMerchants;infra;6\r\n");
   const auto run = [&] { return Run({"apply", settings}, syncFails); };

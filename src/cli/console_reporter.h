@@ -25,20 +25,18 @@ bool FinishStandardOutput();
 QString ConsoleText(const Failure& failure);
 
 // Errors and failures to standard error, notices to standard output; nothing
-// waits for anyone. Each is kept too, for --json, which keeps notices off
-// standard output, where only the JSON goes.
+// waits for anyone. Errors are kept too, for --json, which also keeps notices
+// off standard output, where only the JSON goes.
 class ConsoleReporter : public Reporter {
  public:
-  explicit ConsoleReporter(bool noticesKept = false) : noticesKept_(noticesKept) {}
+  explicit ConsoleReporter(bool noticesOff = false) : noticesOff_(noticesOff) {}
   void Error(const QString& text) override { TellError(text); }
   void Information(const QString& text) override {
-    notices_ << text;
-    if (!noticesKept_) PrintLine(text);
+    if (!noticesOff_) PrintLine(text);
   }
   void Fail(const Failure& failure) override;
 
   const QStringList& Errors() const { return errors_; }
-  const QStringList& Notices() const { return notices_; }
 
  protected:
   void TellError(const QString& text) {
@@ -47,17 +45,16 @@ class ConsoleReporter : public Reporter {
   }
 
  private:
-  bool noticesKept_;
+  bool noticesOff_;
   QStringList errors_;
-  QStringList notices_;
 };
 
 // For restore: a backup that does not exist is nothing to restore, which the
 // plain "cannot read" would hide.
 class RestoreReporter : public ConsoleReporter {
  public:
-  explicit RestoreReporter(QString backup, bool noticesKept = false)
-      : ConsoleReporter(noticesKept), backup_(std::move(backup)) {}
+  explicit RestoreReporter(QString backup, bool noticesOff = false)
+      : ConsoleReporter(noticesOff), backup_(std::move(backup)) {}
   void Fail(const Failure& failure) override;
 
  private:

@@ -26,8 +26,9 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
   QFile& file = chunked->file_;
   if (fault == FileFault::kOpenRead) return fail(Failure::Kind::kCannotOpen, file.errorString());
   const QFileInfo entry(full);
-  if (locked.handle != platform::kNoLock && entry.path() == locked.path) {
-    const platform::Status opened = platform::OpenToReadIn(locked, entry.fileName(), file);
+  if (const platform::FolderRef folder = platform::InFolder(entry.path(), locked);
+      folder.handle != platform::kNoLock) {
+    const platform::Status opened = platform::OpenToReadIn(folder, entry.fileName(), file);
     if (!opened.IsDone()) return fail(Failure::Kind::kCannotOpen, opened.reason);
   } else if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     // Unbuffered: each chunk goes straight from the system into the buffer.

@@ -68,13 +68,13 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   // In the locked folder through the lock's handle on it, found once.
   const platform::FolderRef locked = folderLock.Ref();
   const QFileInfo targetInfo(target);
-  const platform::FolderRef folder =
-      targetInfo.path() == locked.path ? locked : platform::FolderRef{targetInfo.path()};
+  const platform::FolderRef folder = platform::InFolder(targetInfo.path(), locked);
   const QFileInfo sourceInfo(FullPath(from));
+  const platform::FolderRef sourceFolder = platform::InFolder(sourceInfo.path(), locked);
   QFile source(from);
   const platform::Status opened =
-      locked.handle != platform::kNoLock && sourceInfo.path() == locked.path
-          ? platform::OpenToReadIn(locked, sourceInfo.fileName(), source)
+      sourceFolder.handle != platform::kNoLock
+          ? platform::OpenToReadIn(sourceFolder, sourceInfo.fileName(), source)
           : platform::OpenToRead(source);
   if (!opened.IsDone()) return failed(opened.reason);
   // Removed again on every way out but the rename.

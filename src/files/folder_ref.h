@@ -21,4 +21,10 @@ struct FolderRef {
   QString PathOf(const QString& name) const { return path + '/' + name; }
 };
 
+// The folder `folder` as the calls work in it: through the locked folder's
+// handle where it is that folder, else by its path.
+inline FolderRef InFolder(const QString& folder, const FolderRef& locked) {
+  return folder == locked.path ? locked : FolderRef{folder};
+}
+
 }  // namespace orvandel::platform

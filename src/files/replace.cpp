@@ -168,14 +168,23 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   return ReplaceResult::kReplaced;
 }
 
-bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
-                        FileTrial trial) {
+namespace {
+
+ReplaceResult Replace(const QString& name, QByteArrayView bytes, Reporter& reporter,
+                      const FileTrial& trial) {
   Replacement replacement(name, trial);
   if (const std::optional<Failure> cannot = replacement.Prepare()) {
     reporter.Fail(*cannot);
-    return false;
+    return ReplaceResult::kUnchanged;
   }
-  return replacement.Commit(bytes, reporter) == ReplaceResult::kReplaced;
+  return replacement.Commit(bytes, reporter);
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
+                        FileTrial trial) {
+  return Replace(name, bytes, reporter, trial) == ReplaceResult::kReplaced;
 }
 
 ReplaceResult WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter) {
@@ -183,12 +192,7 @@ ReplaceResult WriteOutputFile(const QString& name, QByteArrayView bytes, Reporte
     return WriteDirectly(FullPath(name), bytes, reporter) ? ReplaceResult::kReplaced
                                                           : ReplaceResult::kUnchanged;
   }
-  Replacement replacement(name, {});
-  if (const std::optional<Failure> cannot = replacement.Prepare()) {
-    reporter.Fail(*cannot);
-    return ReplaceResult::kUnchanged;
-  }
-  return replacement.Commit(bytes, reporter);
+  return Replace(name, bytes, reporter, {});
 }
 
 }  // namespace orvandel

@@ -186,6 +186,12 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
   const QString kUnconfirmed =
       "Error: EU2.exe is changed, but the system did not confirm that the change is on the "
       "disk: cannot sync it";
+  const auto applyFile = [](GameFolder& game, Reporter& reporter) {
+    EXPECT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
+    return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter,
+                             FileFault::kSyncFolder)
+        .status;
+  };
   const struct {
     const char* what;
     bool backupFirst;  // a backup there already
@@ -201,22 +207,12 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
        },
        {kUnconfirmed}, true},
       {"a settings file's apply that makes the backup", false,
-       [](GameFolder& game, Reporter& reporter) {
-         EXPECT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
-         return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter,
-                                  FileFault::kSyncFolder)
-             .status;
-       },
+       applyFile,
        {"Error: The backup \"%1\" is made, but the system did not confirm that it is on the "
         "disk: cannot sync it. Nothing else was written."},
        false},
       {"a settings file's apply with a backup there", true,
-       [](GameFolder& game, Reporter& reporter) {
-         EXPECT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
-         return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter,
-                                  FileFault::kSyncFolder)
-             .status;
-       },
+       applyFile,
        {kUnconfirmed}, true},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -16,24 +19,46 @@ inline QRect KeptInside(QRect frame, const QRect& area) {
   return frame;
 }
 
-// Moves a window, frame included, back inside the free area of its screen:
-// the screen less its panels and docks.
-inline void KeepOnScreen(QWidget& window) {
+// The widths of a window's frame as Qt knows them: none until the window
+// manager has framed the shown window.
+inline QMargins KnownFrame(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
+
+// Moves a window so that a frame of the given widths around it has its top
+// left corner at `corner`. move() places the frame Qt knows, which is not
+// that one before the window is framed.
+inline void MoveFrameTo(QWidget& window, QPoint corner, const QMargins& frame) {
+  const QPoint inner = corner + QPoint(frame.left(), frame.top());
+  window.move(inner - (window.geometry().topLeft() - window.pos()));
+}
+
+// Moves a window, with a frame of the given widths, back inside the free area
+// of its screen: the screen less its panels and docks.
+inline void KeepOnScreen(QWidget& window, const QMargins& frame) {
   if (const QScreen* shown = window.screen()) {
-    window.move(KeptInside(window.frameGeometry(), shown->availableGeometry()).topLeft());
+    const QRect framed = window.geometry().marginsAdded(frame);
+    MoveFrameTo(window, KeptInside(framed, shown->availableGeometry()).topLeft(), frame);
   }
 }
 
-// Places a window, frame included, in the middle of the free area of the
-// screen it is on; the form and its message boxes stand there rather than
-// where the system puts them.
-inline void CentreOnScreen(QWidget& window) {
+inline void KeepOnScreen(QWidget& window) { KeepOnScreen(window, KnownFrame(window)); }
+
+// Places a window, with a frame of the given widths, in the middle of the
+// free area of the screen it is on; the form and its message boxes stand
+// there rather than where the system puts them.
+inline void CentreOnScreen(QWidget& window, const QMargins& frame) {
   if (const QScreen* shown = window.screen()) {
     const QRect area = shown->availableGeometry();
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(area.center());
-    window.move(KeptInside(frame, area).topLeft());
+    QRect framed = window.geometry().marginsAdded(frame);
+    framed.moveCenter(area.center());
+    MoveFrameTo(window, KeptInside(framed, area).topLeft(), frame);
   }
 }
+
+inline void CentreOnScreen(QWidget& window) { CentreOnScreen(window, KnownFrame(window)); }
 
 }  // namespace orvandel

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvandel {
 
@@ -16,6 +18,13 @@ class FrameExtentsWatch {
   ~FrameExtentsWatch();
   FrameExtentsWatch(const FrameExtentsWatch&) = delete;
   FrameExtentsWatch& operator=(const FrameExtentsWatch&) = delete;
+
+  // The frame the window manager will put around the window, asked for while
+  // the window is made but not yet shown, so that it can be placed with its
+  // frame from the start. Waits a moment for the answer; none where the
+  // manager gives none by then or the system has no such question. The frame
+  // it gives counts as stated: only a different one calls `changed` later.
+  std::optional<QMargins> AskFrame();
 
  private:
   class Filter;

@@ -9,4 +9,6 @@ FrameExtentsWatch::FrameExtentsWatch(QWidget&, std::function<void()>) {}
 
 FrameExtentsWatch::~FrameExtentsWatch() = default;
 
+std::optional<QMargins> FrameExtentsWatch::AskFrame() { return std::nullopt; }
+
 }  // namespace orvandel

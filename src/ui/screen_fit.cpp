@@ -69,17 +69,22 @@ void ScreenFit::Start() {
     });
     FollowScreen(window->screen());
   }
-  Fit(Placement::kCentre);
-  // A window manager frames the window as it maps it, after the show that
-  // sized it, and Qt learns of that frame at no set moment, with no event of
-  // its own: the fit looks out for it for a while, and again whenever the
-  // manager states a new frame (one started later, or slowed down).
-  connect(&frameWatch_, &QTimer::timeout, this, &ScreenFit::FitToNewFrame);
-  frameWatchEnd_.setSingleShot(true);
-  connect(&frameWatchEnd_, &QTimer::timeout, &frameWatch_, &QTimer::stop);
   frameExtents_ = std::make_unique<FrameExtentsWatch>(form_, [this] {
     QMetaObject::invokeMethod(this, &ScreenFit::FrameStated, Qt::QueuedConnection);
   });
+  // Placed with its frame before it shows, where the window manager says
+  // which frame it will give: a window that moves once up takes a click
+  // meant for one place to another.
+  promisedFrame_ = frameExtents_->AskFrame();
+  Fit(Placement::kCentre);
+  // A window manager that promised no frame frames the window as it maps
+  // it, after the show that sized it, and Qt learns of that frame at no set
+  // moment, with no event of its own: the fit looks out for it for a while,
+  // and again whenever the manager states a new frame (one started later,
+  // slowed down, or giving another frame than it promised).
+  connect(&frameWatch_, &QTimer::timeout, this, &ScreenFit::FitToNewFrame);
+  frameWatchEnd_.setSingleShot(true);
+  connect(&frameWatchEnd_, &QTimer::timeout, &frameWatch_, &QTimer::stop);
   WatchFrame();
 }
 
@@ -118,10 +123,10 @@ void ScreenFit::FollowScreen(QScreen* screen) {
 }
 
 QMargins ScreenFit::FrameMargins() const {
-  const QRect frame = form_.frameGeometry();
-  const QRect inner = form_.geometry();
-  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-          frame.bottom() - inner.bottom()};
+  const QMargins known = KnownFrame(form_);
+  // Qt knows no frame until the shown window is framed; until then the one
+  // promised stands for it.
+  return known.isNull() && promisedFrame_ ? *promisedFrame_ : known;
 }
 
 void ScreenFit::Fit(Placement placement) {
@@ -135,9 +140,9 @@ void ScreenFit::Fit(Placement placement) {
     Fold(room);
   }
   if (placement == Placement::kCentre) {
-    CentreOnScreen(form_);
+    CentreOnScreen(form_, fittedFrame_);
   } else {
-    KeepOnScreen(form_);
+    KeepOnScreen(form_, fittedFrame_);
   }
 }
 

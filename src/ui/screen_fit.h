@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/frame_extents_watch.h"
@@ -28,9 +29,10 @@ class ScreenFit : public QObject {
   // buttons: the form's buttons from left to right, its last row.
   ScreenFit(std::vector<QPushButton*> buttons, QWidget* form);
 
-  // On the window's first show: fits it and centres it on its screen. From
-  // then on it fits again whenever its screen, that screen's free area or
-  // the window's frame changes.
+  // On the window's first show, before it is on screen: fits it and centres
+  // it on its screen, frame included where the window manager tells that
+  // frame beforehand. From then on it fits again whenever its screen, that
+  // screen's free area or the window's frame changes.
   void Start();
 
  protected:
@@ -45,6 +47,7 @@ class ScreenFit : public QObject {
   void FollowScreen(QScreen* screen);
   // Scrolls the focused control into view.
   void ShowWhole(QWidget& focused);
+  // The window's frame: as Qt knows it, else as the window manager promised.
   QMargins FrameMargins() const;
   // Fits the window again once its frame has changed since the last fit.
   void FitToNewFrame();
@@ -60,6 +63,8 @@ class ScreenFit : public QObject {
   // The scroll area and the button bar, while the form scrolls.
   QPointer<QWidget> folded_;
   QPointer<QScrollArea> scrollArea_;
+  // The frame the window manager said it would give, before the first show.
+  std::optional<QMargins> promisedFrame_;
   QMargins fittedFrame_;
   QTimer frameWatch_;
   QTimer frameWatchEnd_;

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -32,7 +34,52 @@ const Choice kChoices[] = {
     {"BareNameInTheStartingFolder", "mine.ksr", false},
 };
 
-class RealXTest : public RealXFixture, public ::testing::WithParamInterface<Choice> {};
+class RealXTest : public RealXFixture, public ::testing::WithParamInterface<Choice> {
+ protected:
+  // The window's frame on the screen: its client area, as xwininfo gives
+  // it, grown by the frame the window manager states; none before the
+  // window shows and the manager states it.
+  std::optional<QRect> Frame(const QString& window, QRect* client) const {
+    const QString info = Tool("xwininfo", {"-id", window}).value_or("");
+    if (!info.contains("Map State: IsViewable")) return std::nullopt;
+    const auto value = [&](const QString& key) {
+      const qsizetype at = info.indexOf(key + ":");
+      return at < 0 ? -1 : info.mid(at + key.size() + 1).section('\n', 0, 0).trimmed().toInt();
+    };
+    *client = QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                    value("Height"));
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QString extents =
+        Tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).value_or("").section('=', 1);
+    const QStringList sides = extents.split(',', Qt::SkipEmptyParts);
+    if (sides.size() != 4 || value("Width") <= 0) return std::nullopt;
+    return client->adjusted(-sides[0].trimmed().toInt(), -sides[2].trimmed().toInt(),
+                            sides[1].trimmed().toInt(), sides[3].trimmed().toInt());
+  }
+
+  // The desktop's free area, as the window manager states it: the screen
+  // less its panels and docks.
+  std::optional<QRect> FreeArea() const {
+    // "_NET_WORKAREA(CARDINAL) = x, y, width, height, ..." for each desktop
+    const QStringList values = Tool("xprop", {"-root", "_NET_WORKAREA"})
+                                   .value_or("")
+                                   .section('=', 1)
+                                   .split(',', Qt::SkipEmptyParts);
+    if (values.size() < 4) return std::nullopt;
+    return QRect(values[0].trimmed().toInt(), values[1].trimmed().toInt(),
+                 values[2].trimmed().toInt(), values[3].trimmed().toInt());
+  }
+};
+
+std::string DescribeRect(const std::optional<QRect>& rect) {
+  if (!rect) return "none";
+  return QString("%1,%2 %3x%4")
+      .arg(rect->x())
+      .arg(rect->y())
+      .arg(rect->width())
+      .arg(rect->height())
+      .toStdString();
+}
 
 TEST_P(RealXTest, TypedFileWithEnterLeavesOnlyTheEditorWhichTakesKeysAtOnce) {
   const Choice& choice = GetParam();
@@ -146,6 +193,46 @@ TEST_F(RealXTest, TheMenuOpensFromALabelAndTheMenuKeysAndSavesThroughTheDialog) 
   EXPECT_TRUE(ReadFile(GamePath("EU2.exe")) == original) << "EU2.exe changed";
 }
 
+// A window that moves once it is up takes a click meant for one control to
+// another: from the moment it shows, it stands, frame included, in the middle
+// of the free area, and it stays there.
+TEST_F(RealXTest, TheWindowShowsCentredWithItsFrameAndStaysThere) {
+  const QByteArray original = BuildImage(RealisticPlan());
+  ASSERT_TRUE(WriteFile(GamePath("EU2.exe"), original));
+  ASSERT_TRUE(WriteFile(GamePath("EU2.backup.exe"), original));
+  ASSERT_TRUE(StartProgram());
+  // Found before it shows and looked at without a pause as it does: a move
+  // right after it shows is seen.
+  const QString pid = QString::number(program->Process().processId());
+  QString editor;
+  ASSERT_TRUE(WaitUntil([&] {
+    editor = Tool("xdotool", {"search", "--all", "--pid", pid, "--name", "^Orvandel v1\\.2$"})
+                 .value_or("")
+                 .section('\n', 0, 0);
+    return !editor.isEmpty();
+  })) << "the editor's window was not made";
+  QRect client;
+  std::optional<QRect> shown;
+  QElapsedTimer showing;
+  showing.start();
+  while (!shown && !showing.hasExpired(kLimitMs)) shown = Frame(editor, &client);
+  ASSERT_TRUE(shown) << "the editor did not show with a frame: "
+                     << Describe(VisibleWindows()).toStdString();
+
+  // Staying put has no moment to wait for: the window is watched for a second.
+  std::optional<QRect> later = shown;
+  QElapsedTimer watch;
+  watch.start();
+  while (later == shown && !watch.hasExpired(1'000)) later = Frame(editor, &client);
+  EXPECT_EQ(DescribeRect(later), DescribeRect(shown)) << "the window moved after it showed";
+
+  const std::optional<QRect> area = FreeArea();
+  ASSERT_TRUE(area) << "the window manager states no free area";
+  QRect centred = *shown;
+  centred.moveCenter(area->center());
+  EXPECT_EQ(DescribeRect(shown), DescribeRect(centred)) << "not centred in " << DescribeRect(area);
+}
+
 // A handheld's screen: 1280 by 800 pixels, its desktop scaled by 2. The form,
 // 1570 pixels wide at that scale, cannot fit.
 class SmallScreenRealXTest : public RealXTest {
@@ -153,25 +240,6 @@ class SmallScreenRealXTest : public RealXTest {
   static constexpr QRect kScreen{0, 0, 1280, 800};
   QString ScreenSize() const override {
     return QString("%1x%2").arg(kScreen.width()).arg(kScreen.height());
-  }
-
-  // The window's frame on the screen: its client area, as xwininfo gives
-  // it, grown by the frame the window manager states; none before it does.
-  std::optional<QRect> Frame(const QString& window, QRect* client) const {
-    const QString info = Tool("xwininfo", {"-id", window}).value_or("");
-    const auto value = [&](const QString& key) {
-      const qsizetype at = info.indexOf(key + ":");
-      return at < 0 ? -1 : info.mid(at + key.size() + 1).section('\n', 0, 0).trimmed().toInt();
-    };
-    *client = QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                    value("Height"));
-    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
-    const QString extents =
-        Tool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).value_or("").section('=', 1);
-    const QStringList sides = extents.split(',', Qt::SkipEmptyParts);
-    if (sides.size() != 4 || value("Width") <= 0) return std::nullopt;
-    return client->adjusted(-sides[0].trimmed().toInt(), -sides[2].trimmed().toInt(),
-                            sides[1].trimmed().toInt(), sides[3].trimmed().toInt());
   }
 
   // Waits until the window's frame lies within the screen; its client area

@@ -18,6 +18,9 @@ class PathReporter : public Reporter {
   PathReporter(QString path, Reporter& next) : path_(std::move(path)), next_(next) {}
   void Error(const QString& text) override { next_.Error(text); }
   void Information(const QString& text) override { next_.Information(text); }
+  void ErrorWithDetails(const QString& text, const QString& details) override {
+    next_.ErrorWithDetails(text, details);
+  }
   void Fail(const Failure& failure) override {
     Failure named = failure;
     if (named.path.isEmpty()) named.path = path_;

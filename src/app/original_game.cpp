@@ -21,7 +21,12 @@ class RestoreFailureReporter : public Reporter {
   explicit RestoreFailureReporter(Reporter& next) : next_(next) {}
   void Error(const QString& text) override { next_.Error(text); }
   void Information(const QString& text) override { next_.Information(text); }
-  void Fail(const Failure& failure) override { next_.Error(RestoreFailureText(failure)); }
+  void ErrorWithDetails(const QString& text, const QString& details) override {
+    next_.ErrorWithDetails(text, details);
+  }
+  void Fail(const Failure& failure) override {
+    next_.ErrorWithDetails(RestoreFailureText(failure), WindowDetails(failure));
+  }
 
  private:
   Reporter& next_;

@@ -30,14 +30,15 @@ bool SaveSettingsFile(const EditState& state, const GameFiles& files, const QStr
   if (saved == ReplaceResult::kReplaced) return true;
   if (saved == ReplaceResult::kUnconfirmed) {
     // Saved all the same: say so, not that nothing was.
-    reporter.Error("The settings are saved to " + Quoted(FullPath(path)) +
-                   ", but the system did not confirm that they are on the disk: " +
-                   failure.caught->reason);
+    reporter.ErrorWithDetails(
+        "The settings are saved to " + Quoted(FullPath(path)) +
+            ", but the system did not confirm that they are on the disk: " + failure.caught->reason,
+        WindowDetails(*failure.caught));
     return true;
   }
-  reporter.Error(
-      SaveFailureText({failure.caught ? failure.caught->kind : Failure::Kind::kCannotWrite,
-                       FullPath(path), failure.caught ? failure.caught->reason : QString()}));
+  const Failure unsaved{failure.caught ? failure.caught->kind : Failure::Kind::kCannotWrite,
+                        FullPath(path), failure.caught ? failure.caught->reason : QString()};
+  reporter.ErrorWithDetails(SaveFailureText(unsaved), WindowDetails(unsaved));
   return false;
 }
 

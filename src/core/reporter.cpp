@@ -3,7 +3,9 @@
 #include "core/window_text.h"
 
 namespace orvandel {
-void Reporter::Fail(const Failure& failure) { Error(WindowText(failure)); }
+void Reporter::Fail(const Failure& failure) {
+  ErrorWithDetails(WindowText(failure), WindowDetails(failure));
+}
 
 void HeldReports::TellTo(Reporter& reporter) {
   std::vector<Held> held;
@@ -11,7 +13,11 @@ void HeldReports::TellTo(Reporter& reporter) {
   for (const Held& h : held) {
     switch (h.call) {
       case Call::kError:
-        reporter.Error(h.text);
+        if (h.details.isEmpty()) {
+          reporter.Error(h.text);
+        } else {
+          reporter.ErrorWithDetails(h.text, h.details);
+        }
         break;
       case Call::kInformation:
         reporter.Information(h.text);

@@ -11,28 +11,28 @@ namespace orvandel {
 // its fixed texts, the command line with true paths and the system's reason.
 struct Failure {
   enum class Kind {
-    kMissing,           // no such file (a folder does not count)
-    kCannotOpen,        // cannot be opened for reading
-    kNoMemory,          // no buffer for `size` bytes
-    kCannotRead,        // read or close failed, or the size is unknown
-    kShortRead,         // fewer bytes than the size
-    kCannotCreate,      // the replacement cannot be created
-    kWriteRefused,      // the system would refuse the write, asked before anything is created
-    kCannotWrite,       // write, flush or replace failed
-    kShortWrite,        // fewer bytes written than given
-    kHeldOpen,          // another program holds the file open, and the system refuses a replace
-    kGameNotWritten,    // follows a write failure of the game executable
-    kTooSmall,          // game executable under 1,000,000 bytes; `size` holds its size
-    kNoCheckSites,      // the check sites were not found
-    kSettingsMissing,   // a settings file that does not exist; `path` as given
-    kBackupNotMade,     // the one-time backup could not be made
-    kLayoutUnknown,     // a naval, infra or trade field for an image whose layout nothing tells
-    kChangedMeanwhile,  // the game executable no longer holds the bytes read at start-up
-    kBackupNoCopy,      // `path` is no copy of the game `related`, for `reason`
-    kRestoreNoCopy,     // the same, met by a restore
-    kSitesOverlap,      // the write would change a byte by which another check site is found
-    kGameBusy,          // another program changed the game for the whole wait; nothing changed
-    kCannotLock,        // the game's folder `path` cannot be opened or locked; nothing changed
+    kMissing,             // no such file (a folder does not count)
+    kCannotOpen,          // cannot be opened for reading
+    kNoMemory,            // no buffer for `size` bytes
+    kCannotRead,          // read or close failed, or the size is unknown
+    kShortRead,           // fewer bytes than the size
+    kCannotCreate,        // the replacement cannot be created
+    kWriteRefused,        // the system would refuse the write, asked before anything is created
+    kCannotWrite,         // write, flush or replace failed
+    kShortWrite,          // fewer bytes written than given
+    kHeldOpen,            // another program holds the file open, and the system refuses a replace
+    kGameNotWritten,      // follows a write failure of the game executable
+    kTooSmall,            // game executable under 1,000,000 bytes; `size` holds its size
+    kNoCheckSites,        // the check sites were not found
+    kSettingsMissing,     // a settings file that does not exist; `path` as given
+    kBackupNotMade,       // the one-time backup could not be made
+    kLayoutUnknown,       // a naval, infra or trade field for an image whose layout nothing tells
+    kChangedMeanwhile,    // the game executable no longer holds the bytes read at start-up
+    kBackupNoCopy,        // `path` is no copy of the game `related`, for `reason`
+    kRestoreNoCopy,       // the same, met by a restore
+    kSitesOverlap,        // the write would change a byte by which another check site is found
+    kGameBusy,            // another program changed the game for the whole wait; nothing changed
+    kCannotLock,          // the game's folder `path` cannot be opened or locked; nothing changed
     kChangedUnconfirmed,  // `path` is replaced, but the system did not confirm it on the disk
     kBackupUnconfirmed,   // the backup `path` is made, but not confirmed on the disk; nothing else
   };
@@ -58,6 +58,12 @@ class Reporter {
   virtual ~Reporter() = default;
   virtual void Error(const QString& text) = 0;
   virtual void Information(const QString& text) = 0;
+  // An error with what lies behind it: the true path, the system's reason and
+  // what helps, for a front end that can show them beside the text itself.
+  virtual void ErrorWithDetails(const QString& text, const QString& details) {
+    (void)details;
+    Error(text);
+  }
   // The window's wording by default; other front ends word failures their own way.
   virtual void Fail(const Failure& failure);
 };
@@ -79,11 +85,14 @@ class FailureCatcher : public Reporter {
 // its reader, and no other program may wait for either.
 class HeldReports : public Reporter {
  public:
-  void Error(const QString& text) override { held_.push_back({Call::kError, text, std::nullopt}); }
+  void Error(const QString& text) override { held_.push_back({Call::kError, text, {}, {}}); }
   void Information(const QString& text) override {
-    held_.push_back({Call::kInformation, text, std::nullopt});
+    held_.push_back({Call::kInformation, text, {}, {}});
   }
-  void Fail(const Failure& failure) override { held_.push_back({Call::kFail, {}, failure}); }
+  void ErrorWithDetails(const QString& text, const QString& details) override {
+    held_.push_back({Call::kError, text, details, {}});
+  }
+  void Fail(const Failure& failure) override { held_.push_back({Call::kFail, {}, {}, failure}); }
   // Tells `reporter` everything held, in order, and holds nothing more.
   void TellTo(Reporter& reporter);
 
@@ -92,6 +101,7 @@ class HeldReports : public Reporter {
   struct Held {
     Call call;
     QString text;
+    QString details;
     std::optional<Failure> failure;
   };
   std::vector<Held> held_;

@@ -1,6 +1,8 @@
 #include "core/window_text.h"
 
 #include <QDir>
+#include <QStringList>
+#include <initializer_list>
 
 #include "core/ascii.h"
 #include "core/game_names.h"
@@ -53,7 +55,93 @@ QString RestoreFailureCause(const Failure& failure) {
   return WindowText(failure);
 }
 
+// The reason in words where the system gave none.
+QString DetailReason(const Failure& failure) {
+  using Kind = Failure::Kind;
+  if (!failure.reason.isEmpty()) return failure.reason;
+  switch (failure.kind) {
+    case Kind::kMissing:
+    case Kind::kSettingsMissing:
+      return "there is no file of this name";
+    case Kind::kShortRead:
+      return "the file ended before the size the system gave for it";
+    case Kind::kShortWrite:
+      return "the system took fewer bytes than it was given";
+    case Kind::kNoMemory:
+      return QString("%1 bytes could not be allocated").arg(failure.size);
+    case Kind::kTooSmall:
+      return QString(
+                 "the file holds %1 bytes; a supported game executable holds at least "
+                 "1,000,000")
+          .arg(failure.size);
+    case Kind::kNoCheckSites:
+      return "none of the game's check sites was found in it";
+    default:
+      return {};
+  }
+}
+
+bool Says(const QString& reason, std::initializer_list<const char*> phrases) {
+  for (const char* phrase : phrases) {
+    if (reason.contains(QLatin1String(phrase), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+// What the user can do about it, where the failure tells.
+QString WhatHelps(const Failure& failure) {
+  using Kind = Failure::Kind;
+  const QString& reason = failure.reason;
+  if (Says(reason, {"immutable", "append-only"})) {
+    return "The file is marked so that nobody may change it; the administrator can clear "
+           "that mark (chattr -i -a).";
+  }
+  if (Says(reason, {"the file is read-only"})) {
+    return "The file is marked read-only: clear that mark in its properties, then try again.";
+  }
+  if (failure.kind == Kind::kHeldOpen || Says(reason, {"being used by another process"})) {
+    return "Close the game first, then try again.";
+  }
+  if (Says(reason, {"Read-only file system", "write-protected"})) {
+    return "The drive is read-only: put the game on a drive that can be written.";
+  }
+  if (Says(reason, {"No space left", "Disk quota exceeded", "not enough space"})) {
+    return "The drive is full: make room on it, then try again.";
+  }
+  if (Says(reason, {"Permission denied", "Access is denied", "Operation not permitted"})) {
+    switch (failure.kind) {
+      case Kind::kMissing:
+      case Kind::kCannotOpen:
+      case Kind::kCannotRead:
+      case Kind::kShortRead:
+      case Kind::kSettingsMissing:
+        return "This file or its folder is not readable for you.";
+      case Kind::kCannotCreate:
+      case Kind::kWriteRefused:
+      case Kind::kBackupNotMade:
+      case Kind::kCannotLock:
+        return "This folder is read-only for you: its owner or the administrator can let you "
+               "write it.";
+      default:
+        return "This file or its folder is read-only for you.";
+    }
+  }
+  if (failure.kind == Kind::kGameBusy) return "Try again when the other program is done.";
+  return {};
+}
+
 }  // namespace
+
+QString WindowDetails(const Failure& failure) {
+  QStringList lines;
+  if (!failure.path.isEmpty()) lines << "File: " + QDir::toNativeSeparators(failure.path);
+  if (!failure.related.isEmpty()) lines << "Game: " + QDir::toNativeSeparators(failure.related);
+  const QString reason = DetailReason(failure);
+  if (!reason.isEmpty()) lines << "Reason: " + reason;
+  const QString help = WhatHelps(failure);
+  if (!help.isEmpty()) lines << help;
+  return lines.join('\n');
+}
 
 QString Quoted(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
 
@@ -122,8 +210,8 @@ QString WindowText(const Failure& failure) {
              failure.reason;
     case Kind::kBackupUnconfirmed:
       return "The backup " + Quoted(path) +
-             " is made, but the system did not confirm that it is on the disk: " +
-             failure.reason + ". Nothing else was written.";
+             " is made, but the system did not confirm that it is on the disk: " + failure.reason +
+             ". Nothing else was written.";
   }
   return {};
 }

@@ -15,6 +15,10 @@ QString Quoted(const QString& path);
 // The window's text for a failure: its fixed wording, paths lower-cased.
 QString WindowText(const Failure& failure);
 
+// What lies behind a failure's box, for its details: the file's true path
+// with its letter case, the system's reason, and what helps where that is known.
+QString WindowDetails(const Failure& failure);
+
 // A restore that failed: the game is as it was.
 QString RestoreFailureText(const Failure& failure);
 

@@ -56,9 +56,24 @@ void MessageBoxReporter::Information(const QString& text) {
   Show(QMessageBox::Information, "Information", text);
 }
 
-void MessageBoxReporter::Show(QMessageBox::Icon icon, const QString& title, const QString& text) {
+void MessageBoxReporter::ErrorWithDetails(const QString& text, const QString& details) {
+  Show(QMessageBox::Critical, "Error", text, details);
+}
+
+void MessageBoxReporter::Show(QMessageBox::Icon icon, const QString& title, const QString& text,
+                              const QString& details) {
   CentredMessageBox box(icon, title, text, QMessageBox::Ok, owner_);
   box.setTextFormat(Qt::PlainText);
+  // Under the box's own text, not behind a "Show Details" button: the box
+  // keeps its one OK button, and a screen reader reads the details with it.
+  if (!details.isEmpty()) {
+    box.setInformativeText(details);
+    // A path may hold what reads as markup.
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
+      label->setTextFormat(Qt::PlainText);
+    }
+    box.setAccessibleDescription(details);
+  }
   box.exec();
 }
 

@@ -16,9 +16,11 @@ class MessageBoxReporter : public Reporter {
 
   void Error(const QString& text) override;
   void Information(const QString& text) override;
+  void ErrorWithDetails(const QString& text, const QString& details) override;
 
  private:
-  void Show(QMessageBox::Icon icon, const QString& title, const QString& text);
+  void Show(QMessageBox::Icon icon, const QString& title, const QString& text,
+            const QString& details = {});
 
   QPointer<QWidget> owner_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "app/apply.h"
@@ -144,6 +145,21 @@ TEST_F(OriginalGameTest, ARestoreRefusedLeavesTheGameAndTheStateAsTheyWereAndSay
   EXPECT_EQ(state.Image, before.Image);
   EXPECT_EQ(state.Effects, before.Effects);
   EXPECT_EQ(state.SiteBytesAsRead, before.SiteBytesAsRead);
+}
+
+TEST_F(OriginalGameTest, ARestoreThatCannotWriteTellsThePathAndTheReasonBehindItsText) {
+  Start(original);
+  ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::ReadUser));
+  EXPECT_FALSE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder));
+  ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_EQ(recorder.details.size(), 1) << recorder.messages.join('\n').toStdString();
+  EXPECT_TRUE(recorder.messages.front().startsWith("Error: EU2.exe was not restored and is "
+                                                   "unchanged: cannot write "));
+  EXPECT_EQ(recorder.details.front(),
+            "File: " + QDir::toNativeSeparators(Path("EU2.exe")) +
+                "\nReason: Permission denied (the file is read-only)\nThe file is marked "
+                "read-only: clear that mark in its properties, then try again.");
+  EXPECT_EQ(ReadFile(Path("EU2.exe")), game);
 }
 
 }  // namespace

@@ -54,6 +54,24 @@ TEST_F(ApplyTest, FailedWriteShowsBothMessagesKeepsTheWindowAndTheFile) {
   EXPECT_EQ(ReadFile(exe), BuildImage(WithSite(plan, kMerchants, kNaval, 0)));
 }
 
+TEST_F(ApplyTest, AFailedApplyTellsTheReasonAndWhatHelpsBehindTheFormsTexts) {
+  Start(WithSite(RealisticPlan(), kMerchants, kLand, 20));
+  const QString exe = Path("EU2.exe");
+  ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ReadUser));
+  QTest::mouseClick(Control<QPushButton>("Button5"), Qt::LeftButton);
+  ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner));
+
+  const QString shown = ShownPath(game.path() + "/eu2.exe");
+  EXPECT_EQ(recorder.messages, (QStringList{"Error: Cannot create file \"" + shown + "\" on disk !",
+                                            "Error: EU2.exe write error!"}));
+  const QString file = "File: " + QDir::toNativeSeparators(exe);
+  EXPECT_EQ(recorder.details,
+            (QStringList{file + "\nReason: Permission denied (the file is read-only)\nThe file is "
+                                "marked read-only: clear that mark in its properties, then try "
+                                "again.",
+                         file}));
+}
+
 // Refused applies write nothing and keep the window open with its settings:
 // a field the image's layout cannot be told for, and a file changed since
 // start-up by another program.
@@ -112,11 +130,12 @@ class MessageBoxTest : public EditorTest {
     QMessageBox::Icon icon{};
     QList<QAbstractButton*> buttons;
     bool centred = false;
+    QString details;
   };
 
   // Starts a window that shows real message boxes; each one is read and OK'd.
-  void StartShowingBoxes() {
-    form = std::make_unique<Editor>(game.path(), QString());
+  void StartShowingBoxes(const QString& folder = {}) {
+    form = std::make_unique<Editor>(folder.isEmpty() ? game.path() : folder, QString());
     AnswerNextBox();
     form->show();
     ASSERT_TRUE(WaitFor([this] { return form->State().Started && !boxOpen; }));
@@ -126,7 +145,8 @@ class MessageBoxTest : public EditorTest {
     WhenModalOpens<QMessageBox>([this](QMessageBox* box) {
       const QPoint middle = box->screen()->geometry().center();
       shown << Shown{box->windowTitle(), box->text(), box->icon(), box->buttons(),
-                     (box->frameGeometry().center() - middle).manhattanLength() <= 2};
+                     (box->frameGeometry().center() - middle).manhattanLength() <= 2,
+                     box->informativeText()};
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
       boxOpen = false;
     });
@@ -147,6 +167,22 @@ TEST_F(MessageBoxTest, StartUpFailureShowsAnErrorBoxAndEndsTheProgram) {
   EXPECT_TRUE(shown[0].centred);
   EXPECT_TRUE(WaitFor([this] { return !form->isVisible(); }));
   EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe")));
+}
+
+// The form's text names the file lower-cased, which on a system whose names
+// keep their letter case may be no file at all: the box tells the true path
+// and the reason under that text, and keeps its one button.
+TEST_F(MessageBoxTest, AFailureBoxTellsTheTruePathAndTheReasonUnderTheFormsText) {
+  const QString folder = Path("Game Dir");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  StartShowingBoxes(folder);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].text, "File: \"" + ShownPath(folder + "/eu2.exe") + "\"does not exist!");
+  // The system's own reason, in its own words.
+  const QString prefix = "File: " + QDir::toNativeSeparators(folder + "/EU2.exe") + "\nReason: ";
+  EXPECT_TRUE(shown[0].details.startsWith(prefix) && shown[0].details.size() > prefix.size())
+      << shown[0].details.toStdString();
+  EXPECT_EQ(shown[0].buttons.size(), 1);
 }
 
 TEST_F(MessageBoxTest, FirstRunShowsTheBackupNoticeOnceThenTheFilledWindow) {

@@ -1,4 +1,5 @@
 // A settings file dropped on the window loads as "&Load settings" loads it.
+#include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -63,6 +64,15 @@ TEST_F(DropTest, AKsrFileDroppedAnywhereLoadsAsLoadSettingsDoes) {
   EXPECT_EQ(recorder.messages, QStringList{"Error: File " + Path("gone.ksr") + " not found"});
   EXPECT_EQ(Level(kMerchants)->Text(), "9");
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(DropTest, AFileThatCannotBeLoadedTellsItsPathAndWhyBehindTheFormsText) {
+  EXPECT_TRUE(Drop(form.get(), {Path("Gone.ksr")}));
+  EXPECT_EQ(recorder.messages, QStringList{"Error: File " + Path("Gone.ksr") + " not found"});
+  ASSERT_EQ(recorder.details.size(), 1);
+  const QString prefix = "File: " + QDir::toNativeSeparators(Path("Gone.ksr")) + "\nReason: ";
+  EXPECT_TRUE(recorder.details[0].startsWith(prefix) && recorder.details[0].size() > prefix.size())
+      << recorder.details[0].toStdString();
 }
 
 TEST_F(DropTest, AnythingElseIsNotTaken) {

@@ -269,5 +269,20 @@ TEST_F(SaveTest, AFailedSaveShowsThePathAndTheReasonAndLeavesTheWindowAsItWas) {
   EXPECT_TRUE(form->isVisible());
 }
 
+// The reason goes under the text as well, with the true path.
+TEST_F(SaveTest, AFailedSaveTellsThePathAndTheReasonBehindItsText) {
+  Start();
+  const QString path = Path("Taken.ksr");
+  AnswerSaveDialog(path, [path](QFileDialog* dialog) {
+    QObject::connect(dialog, &QFileDialog::fileSelected, [path] { QDir().mkdir(path); });
+  });
+  PressCtrlS();
+  ASSERT_EQ(recorder.details.size(), 1);
+  EXPECT_TRUE(recorder.details.front().startsWith("File: " + QDir::toNativeSeparators(path) +
+                                                  "\nReason: "))
+      << recorder.details.front().toStdString();
+  EXPECT_GT(recorder.details.front().size(), ("File: " + path + "\nReason: ").size());
+}
+
 }  // namespace
 }  // namespace orvandel::testing

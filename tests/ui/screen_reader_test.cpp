@@ -312,6 +312,29 @@ TEST_F(ScreenReaderTest, TheFirstStartsNoticeNamesItsIconAndItsButtons) {
             1u);
 }
 
+// A failure's box reads its true path and the system's reason after the
+// form's text: as the box's description and as text within it.
+TEST_F(ScreenReaderTest, AFailureBoxReadsItsDetailsAfterItsText) {
+  ASSERT_TRUE(StartProgram());  // no EU2.exe beside it
+  const std::vector<Node> tree = ReadTree("Error");
+  ASSERT_FALSE(tree.empty());
+  const std::vector<int> boxes =
+      Find(tree, [](const Node& n) { return n.path.size() == 1 && n.name == "Error"; });
+  ASSERT_EQ(boxes.size(), 1u);
+  const Node& box = tree[boxes.front()];
+  EXPECT_TRUE(box.description.startsWith("File: " + GamePath("EU2.exe") + "\nReason: "))
+      << box.description.toStdString();
+  QStringList labels;
+  for (const int i : Find(tree, [&](const Node& n) { return n.IsBelow(box); })) {
+    labels << tree[i].role + ": " + tree[i].name + " / " + tree[i].text.value_or("-");
+  }
+  const std::vector<int> texts = Find(tree, [&](const Node& n) {
+    return n.IsBelow(box) && n.role == "label" &&
+           (n.name == box.description || n.text == box.description);
+  });
+  EXPECT_EQ(texts.size(), 1u) << labels.join('\n').toStdString();
+}
+
 // A screen reader follows the one object that has the focus: in a message
 // box that is its OK button, not also the row of buttons around it.
 TEST_F(ScreenReaderTest, AMessageBoxHasOneFocusedObjectItsButton) {

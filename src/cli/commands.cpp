@@ -447,13 +447,17 @@ QString Help() {
       "  -v, --version  Show the version.\n\n"
       "Run 'orvandel-cli help COMMAND' for a command's options. Options take their value\n"
       "as the next word or joined: -g GAME, -gGAME, --game GAME, --game=GAME.\n"
-      "Exit status: 0 done, 1 check found problems, 2 usage error, 3 an input cannot be\n"
-      "read or used, or a write is refused (nothing written), 4 a file or standard\n"
-      "output cannot be written (a file that cannot be written keeps its old content),\n"
-      "or the game's folder cannot be locked (nothing written), 5 another program held\n"
-      "the game (its lock for the whole --wait, or the game running): nothing written,\n"
-      "try again, 6 the file is changed, but the system did not confirm that the\n"
-      "change is on the disk.\n";
+      "\nExit status:\n"
+      "  0  done (check: no problems found)\n"
+      "  1  check found problems, or apply --strict refused the file; nothing written\n"
+      "  2  usage error; nothing written\n"
+      "  3  an input cannot be read or used, or a write is refused; nothing written\n"
+      "  4  a file or standard output cannot be written, or the game's folder cannot be\n"
+      "     locked; nothing changed (a file keeps its old content)\n"
+      "  5  another program held the game (its lock for the whole --wait, or the game\n"
+      "     running); nothing changed: try again\n"
+      "  6  the file is changed, but the system did not confirm that the change is on\n"
+      "     the disk\n";
   return text;
 }
 

@@ -45,36 +45,51 @@ bool RestoreChangesGameOnDisk(EditState backup, const GameFiles& files) {
 
 }  // namespace
 
-std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files,
-                                             GameRead read) {
+BackupOfGame ExamineBackupOfGame(const EditState& state, const GameFiles& files, GameRead read) {
+  BackupOfGame result;
   if (read == GameRead::kJustNow) {
     const BackupView backup = ExamineBackup(state, files);
-    if (!backup.original) return std::nullopt;
+    if (backup.problem && backup.problem->kind == Failure::Kind::kBackupNoCopy) {
+      result.whyNoCopy = backup.problem->reason;
+    }
+    if (!backup.original) return result;
     OriginalGame original;
     original.effects = backup.original->Effects;
     // The game on disk holds the window's bytes: a restore changes it where
     // the backup's bytes at the sites differ from them.
     original.differsFromGameOnDisk = backup.original->SiteBytesAsRead != state.SiteBytesAsRead;
-    return original;
+    result.original = original;
+    return result;
   }
+  if (!IsExistingFile(files.backup)) return result;
   // Another size is no copy: no need to read it.
-  if (!IsExistingFile(files.backup) || QFileInfo(files.backup).size() != state.ImageSize) {
-    return std::nullopt;
+  if (QFileInfo(files.backup).size() != state.ImageSize) {
+    result.whyNoCopy = WhyNoCopy(ImageComparison{});
+    return result;
   }
   FailureCatcher unreadable;
   std::optional<QByteArray> bytes = ReadWholeFile(files.backup, unreadable);
-  if (!bytes) return std::nullopt;
+  if (!bytes) return result;
   // A copy of the window's game, as ExamineBackup judges one, but from the
   // bytes in memory: the backup is read once for both questions.
   const QByteArrayView image(*bytes);
-  if (DifferencesOutsideSites(state, image) != 0) return std::nullopt;
+  if (const qint64 differences = DifferencesOutsideSites(state, image); differences != 0) {
+    result.whyNoCopy = WhyNoCopy(ImageComparison{true, differences, {}});
+    return result;
+  }
   OriginalGame original;
   original.effects = DecodeSiteBytes(state, SiteBytes(state, image)).Effects;
   EditState backup;
   backup.ImageSize = static_cast<std::int32_t>(bytes->size());
   backup.Image = std::move(*bytes);
   original.differsFromGameOnDisk = RestoreChangesGameOnDisk(std::move(backup), files);
-  return original;
+  result.original = original;
+  return result;
+}
+
+std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files,
+                                             GameRead read) {
+  return ExamineBackupOfGame(state, files, read).original;
 }
 
 bool DiffersFromOriginal(const EffectSetting& current, const EffectSetting& original) {

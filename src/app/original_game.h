@@ -34,6 +34,17 @@ enum class GameRead {
   kAgain,
 };
 
+// What the backup is to the window's game, read as `read` says.
+struct BackupOfGame {
+  // Where the backup is a copy of the window's game.
+  std::optional<OriginalGame> original;
+  // Where it exists, can be told apart and is no copy: why (WhyNoCopy's
+  // words). After a game update the backup is the older game.
+  std::optional<QString> whyNoCopy;
+};
+BackupOfGame ExamineBackupOfGame(const EditState& state, const GameFiles& files,
+                                 GameRead read = GameRead::kAgain);
+
 // Nothing where the backup is missing, unreadable or no copy of the window's
 // game.
 std::optional<OriginalGame> FindOriginalGame(const EditState& state, const GameFiles& files,

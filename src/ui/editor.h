@@ -50,6 +50,7 @@ class Editor : public QWidget {
   void SaveSettingsClicked();
   void ResetToOriginalClicked();
   void RestoreOriginalGameClicked();
+  void BackUpGameClicked();
 
  signals:
   // The first start-up has ended: the game is open in the window, or it is
@@ -103,6 +104,9 @@ class Editor : public QWidget {
   void PaintMark(int effectIndex);
   // The reset is offered where it would change the form.
   void OfferReset();
+  // "Back up this game…" is in the menu only while the backup is no copy of
+  // the game; the restore item, greyed then, says why in `whyNoCopy`.
+  void OfferBackUp(const std::optional<QString>& whyNoCopy);
   // The one .ksr file a drag carries, if that is all it carries.
   static std::optional<QString> DraggedSettingsFile(const QMimeData* data);
   bool TakeDrag(QDropEvent* event);
@@ -123,6 +127,7 @@ class Editor : public QWidget {
   QAction* saveAction_ = nullptr;
   QAction* resetAction_ = nullptr;
   QAction* restoreAction_ = nullptr;
+  QAction* backUpAction_ = nullptr;
   bool gameOpen_ = false;  // the start-up has opened the game: the menu and drops work
   bool menuOpen_ = false;
   bool menuRequested_ = false;

@@ -1,7 +1,8 @@
-// The form's context menu: "Save settings…", "Reset to the original settings"
-// and "Restore the original game…", and the level boxes' own menu left to
-// them. The form's places are fixed, so what the window offers beyond its
-// controls lives here.
+// The form's context menu: "Save settings…", "Reset to the original settings",
+// "Restore the original game…" and, while the backup is no copy of the game,
+// "Back up this game…", and the level boxes' own menu left to them. The
+// form's places are fixed, so what the window offers beyond its controls
+// lives here.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/back_up_game.h"
 #include "app/save_settings.h"
 #include "core/game_names.h"
 #include "ui/busy_cursor_wait.h"
@@ -48,6 +50,12 @@ void Editor::BuildMenu() {
   connect(resetAction_, &QAction::triggered, this, &Editor::ResetToOriginalClicked,
           Qt::QueuedConnection);
   connect(restoreAction_, &QAction::triggered, this, &Editor::RestoreOriginalGameClicked,
+          Qt::QueuedConnection);
+  // The form's, but among its actions only while offered: the menu shows them all.
+  backUpAction_ = addAction("&Back up this game…");
+  backUpAction_->setObjectName("BackUpThisGame");
+  removeAction(backUpAction_);
+  connect(backUpAction_, &QAction::triggered, this, &Editor::BackUpGameClicked,
           Qt::QueuedConnection);
   setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -114,11 +122,30 @@ void Editor::OpenMenuBelow(QWidget* control) {
 }
 
 void Editor::ExamineOriginalGame(GameRead read) {
-  originalGame_ = FindOriginalGame(state_, game_, read);
+  BackupOfGame backup = ExamineBackupOfGame(state_, game_, read);
+  originalGame_ = std::move(backup.original);
   // Offered by the game on disk, which another program may have changed since
   // the window read it; the marks keep to the window's settings.
   restoreAction_->setEnabled(originalGame_ && originalGame_->differsFromGameOnDisk);
+  OfferBackUp(backup.whyNoCopy);
   ShowMarks();
+}
+
+void Editor::OfferBackUp(const std::optional<QString>& whyNoCopy) {
+  const QString why =
+      whyNoCopy ? game_.backupName + " is no copy of this game: " + *whyNoCopy : QString();
+  restoreAction_->setStatusTip(why);
+  restoreAction_->setWhatsThis(why);
+  const bool shown = actions().contains(backUpAction_);
+  if (whyNoCopy.has_value() == shown) return;
+  if (!whyNoCopy) {
+    removeAction(backUpAction_);
+    return;
+  }
+  // Beside the restore, before whatever the program adds after the form's own.
+  const QList<QAction*> present = actions();
+  const qsizetype after = present.indexOf(restoreAction_) + 1;
+  insertAction(after < present.size() ? present.at(after) : nullptr, backUpAction_);
 }
 
 bool Editor::RefuseSaveAs(QWidget& dialog, const QString& path) {
@@ -183,6 +210,15 @@ void Editor::RestoreOriginalGameClicked() {
   // A refused restore may have found the backup changed.
   ExamineOriginalGame();
   if (restored) ShowSettings();
+}
+
+void Editor::BackUpGameClicked() {
+  if (!gameOpen_ || !isVisible()) return;
+  ExamineOriginalGame();
+  if (!actions().contains(backUpAction_)) return;
+  BackUpGame(game_, reporter_, {}, WaitBehindBusyCursor());
+  // The backup is a copy now: the marks, the reset and the restore follow it.
+  ExamineOriginalGame();
 }
 
 }  // namespace orvandel

@@ -298,7 +298,7 @@ TEST_F(RestoreTest, ABackupThatStopsBeingACopyIsRefusedWithItsReason) {
   // Now no copy of this game: neither marks nor a restore.
   EXPECT_EQ(Marks(), (QMap<int, QString>{}));
   const MenuSeen seen = RightClick(form->LabelOf(kArtillery));
-  EXPECT_EQ(seen.enabled, QStringList{"&Save settings…"});
+  EXPECT_EQ(seen.enabled, (QStringList{"&Save settings…", "&Back up this game…"}));
   form->actions().at(2)->trigger();
   QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

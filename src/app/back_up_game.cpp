@@ -1,0 +1,201 @@
+#include "app/back_up_game.h"
+
+#include <QFileInfo>
+#include <optional>
+
+#include "app/game_image.h"
+#include "app/game_lock.h"
+#include "core/window_text.h"
+#include "files/paths.h"
+#include "files/platform.h"
+
+namespace orvandel {
+namespace {
+
+// Far more old backups than anyone keeps: past that, something else is wrong.
+constexpr int kMostKeptBackups = 9999;
+
+// What stopped the backup, with the system's reason where it gave one.
+QString Cause(const Failure& failure) {
+  using Kind = Failure::Kind;
+  const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
+  switch (failure.kind) {
+    case Kind::kMissing:
+    case Kind::kCannotOpen:
+    case Kind::kNoMemory:
+    case Kind::kCannotRead:
+    case Kind::kShortRead:
+      return "cannot read " + Quoted(failure.path) + because;
+    case Kind::kTooSmall:
+    case Kind::kNoCheckSites:
+      return Quoted(failure.path) + " is no supported game executable";
+    case Kind::kBackupNotMade:
+      return "cannot make the backup " + Quoted(failure.path) + because;
+    default:
+      return WindowText(failure);
+  }
+}
+
+QString NotBackedUp(const GameFiles& files, const QString& cause) {
+  return files.exeName + " is not backed up, and " + files.backupName +
+         " is kept as it was: " + cause;
+}
+
+// Every failure in the window's words, with the names this game has.
+class NotBackedUpReporter : public Reporter {
+ public:
+  NotBackedUpReporter(const GameFiles& files, Reporter& next) : files_(files), next_(next) {}
+  void Error(const QString& text) override { next_.Error(text); }
+  void Information(const QString& text) override { next_.Information(text); }
+  void Fail(const Failure& failure) override { next_.Error(NotBackedUp(files_, Cause(failure))); }
+
+ private:
+  const GameFiles& files_;
+  Reporter& next_;
+};
+
+QString MadeText(const GameFiles& files, const std::optional<QString>& kept) {
+  const QString made = files.backupName + " is now a copy of this game";
+  return kept ? "The old " + files.backupName + " is kept as " + *kept + ", and " + made : made;
+}
+
+// The old backup, by its entry in the locked folder, and the name it is kept under.
+class OldBackup {
+ public:
+  OldBackup(const GameFiles& files, const FolderLock& lock, const FileTrial& trial)
+      : files_(files),
+        lock_(lock),
+        trial_(trial),
+        folder_(platform::InFolder(QFileInfo(FullPath(files.backup)).path(), lock.Ref())),
+        entry_(QFileInfo(FullPath(files.backup)).fileName()) {}
+
+  // Renames it to the first free kept name, and has that on the disk before
+  // anything takes its old name: nothing else if it says why not.
+  std::optional<QString> KeepAside() {
+    for (int number = 1; number <= kMostKeptBackups; ++number) {
+      const QString name = KeptBackupName(files_.backupName, number);
+      const platform::Status renamed =
+          platform::RenameWithoutReplacingIn(folder_, entry_, name, lock_);
+      if (renamed.IsExists()) continue;
+      if (!renamed.IsDone()) {
+        return "cannot rename " + Quoted(folder_.PathOf(entry_)) + " to " +
+               Quoted(folder_.PathOf(name)) + ": " + renamed.reason;
+      }
+      if (trial_.observer) {
+        trial_.observer->RenameMade(folder_.PathOf(entry_), folder_.PathOf(name), false);
+      }
+      kept_ = name;
+      // Where the system keeps entries in no order, the new backup's name
+      // could reach the disk first, and a power cut lose the old one.
+      if (const platform::Status synced = trial_.fault == FileFault::kSyncFolder
+                                              ? platform::Status::Failed("cannot sync it")
+                                              : platform::SyncFolder(folder_);
+          !synced.IsDone()) {
+        return "cannot sync the folder " + Quoted(folder_.path) + ": " + synced.reason;
+      }
+      if (trial_.observer) trial_.observer->FolderSynced(folder_.path);
+      return std::nullopt;
+    }
+    return "no name is free from " + KeptBackupName(files_.backupName, 1) + " to " +
+           KeptBackupName(files_.backupName, kMostKeptBackups);
+  }
+
+  // Gives a backup kept aside its name back: nothing else if it says why not.
+  std::optional<QString> PutBack() {
+    if (!kept_) return std::nullopt;
+    const platform::Status renamed =
+        platform::RenameWithoutReplacingIn(folder_, *kept_, entry_, lock_);
+    if (!renamed.IsDone()) return renamed.reason;
+    if (trial_.observer) {
+      trial_.observer->RenameMade(folder_.PathOf(*kept_), folder_.PathOf(entry_), false);
+    }
+    kept_.reset();
+    return std::nullopt;
+  }
+
+  const std::optional<QString>& Kept() const { return kept_; }
+
+ private:
+  const GameFiles& files_;
+  const FolderLock& lock_;
+  const FileTrial& trial_;
+  const platform::FolderRef folder_;
+  const QString entry_;
+  std::optional<QString> kept_;
+};
+
+// A failure after the old backup was kept aside: it gets its name back.
+void ReportUndone(const GameFiles& files, OldBackup& old, const QString& cause,
+                  Reporter& reporter) {
+  const QString kept = old.Kept().value_or(QString());
+  if (const std::optional<QString> stuck = old.PutBack()) {
+    reporter.Error(files.exeName + " is not backed up: " + cause + ". The old " + files.backupName +
+                   " is kept as " + kept + ", since it cannot get its name back: " + *stuck);
+    return;
+  }
+  reporter.Error(NotBackedUp(files, cause));
+}
+
+Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter,
+                     const FileTrial& trial) {
+  const std::optional<EditState> game = OpenGameImage(files.exe, reporter, lock.Ref());
+  if (!game) return Outcome::kCannotUseInput;
+  FailureCatcher backupRead;
+  const std::optional<ImageComparison> backup =
+      CompareWithImage(*game, files.backup, backupRead, FileFault::kNone, lock.Ref());
+  // A missing backup is simply made; an unreadable one may be the untouched
+  // original, and stays the backup.
+  if (!backup && (!backupRead.caught || backupRead.caught->kind != Failure::Kind::kMissing)) {
+    if (backupRead.caught) reporter.Fail(*backupRead.caught);
+    return Outcome::kCannotUseInput;
+  }
+  if (backup && !WhyNoCopy(*backup)) {
+    reporter.Information(files.backupName +
+                         " is a copy of this game already: nothing was changed.");
+    return Outcome::kAlreadyDone;
+  }
+  OldBackup old(files, lock, trial);
+  if (backup) {
+    if (const std::optional<QString> why = old.KeepAside()) {
+      ReportUndone(files, old, *why, reporter);
+      return Outcome::kCannotWrite;
+    }
+  }
+  FailureCatcher copy;
+  if (MakeBackupOnce(files, *game, lock, copy, BackupNotice::kShownBefore, trial)) {
+    reporter.Information(MadeText(files, old.Kept()) + ".");
+    return Outcome::kDone;
+  }
+  const Failure& failure = *copy.caught;
+  if (failure.kind == Failure::Kind::kBackupUnconfirmed) {
+    // Made all the same: say so, not that nothing was.
+    reporter.Error(MadeText(files, old.Kept()) +
+                   ", but the system did not confirm that it is on the disk: " + failure.reason);
+    return Outcome::kChangedUnconfirmed;
+  }
+  ReportUndone(files, old, Cause(failure), reporter);
+  return Outcome::kCannotWrite;
+}
+
+}  // namespace
+
+QString KeptBackupName(const QString& backupName, int number) {
+  const QString suffix = "-" + QString::number(number);
+  // "Game.backup" has no extension to keep after the number.
+  const qsizetype dot = backupName.lastIndexOf('.');
+  if (dot <= 0 || backupName.endsWith(".backup")) return backupName + suffix;
+  return backupName.left(dot) + suffix + backupName.mid(dot);
+}
+
+Outcome BackUpGame(const GameFiles& files, Reporter& reporter, const FileTrial& trial,
+                   const LockWait& wait) {
+  NotBackedUpReporter worded(files, reporter);
+  Outcome outcome = Outcome::kCannotWrite;
+  const Outcome locked =
+      ChangeGameLocked(files, wait, worded, [&](const FolderLock& lock, Reporter& held) {
+        outcome = BackUpLocked(files, lock, held, trial);
+      });
+  return locked == Outcome::kDone ? outcome : locked;
+}
+
+}  // namespace orvandel

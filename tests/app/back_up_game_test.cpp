@@ -1,0 +1,189 @@
+// "Back up this game": a backup that is no copy of the game is kept under a
+// name of its own, and the backup becomes a copy of the game.
+#include "app/back_up_game.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "app/original_game.h"
+#include "app/start_up.h"
+#include "crash_states.h"
+#include "image_builder.h"
+#include "recorder.h"
+
+namespace orvandel {
+namespace {
+
+using testing::BuildImage;
+using testing::CrashState;
+using testing::Holds;
+using testing::kAbsent;
+using testing::PowerCuts;
+using testing::ReadFile;
+using testing::Recorder;
+using testing::WithSite;
+using testing::WriteFile;
+
+const QString kMade =
+    "Information: The old EU2.backup.exe is kept as %1, and EU2.backup.exe is now a copy of this "
+    "game.";
+
+// A game after an update: its backup is the older game, of another size.
+class BackUpGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeGame(dir.path()); }
+  void MakeGame(const QString& in) {
+    folder = in;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
+    ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), older));
+  }
+  QString Path(const QString& name) const { return folder + "/" + name; }
+  QStringList Names() const {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  }
+
+  const QByteArray game = BuildImage(WithSite(testing::RealisticPlan(), 3, kNaval, 12));
+  const QByteArray older = BuildImage(testing::RealisticPlan(false, 1'200'000));
+  QTemporaryDir dir;
+  QString folder;
+  Recorder recorder;
+};
+
+TEST_F(BackUpGameTest, TheOldBackupIsKeptUnderTheFirstFreeNameAndTheBackupBecomesACopy) {
+  const QByteArray taken = "someone else's";
+  struct Case {
+    const char* what;
+    QStringList takenFiles;
+    QString takenFolder;
+    QString kept;
+  };
+  const Case cases[] = {
+      {"no name taken", {}, {}, "EU2.backup-1.exe"},
+      {"the first taken", {"EU2.backup-1.exe"}, {}, "EU2.backup-2.exe"},
+      {"a file and a folder taken", {"EU2.backup-1.exe"}, "EU2.backup-2.exe", "EU2.backup-3.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeGame(dir.path() + "/" + QString::number(&c - cases));
+    for (const QString& name : c.takenFiles) ASSERT_TRUE(WriteFile(Path(name), taken));
+    if (!c.takenFolder.isEmpty()) {
+      ASSERT_TRUE(QDir(folder).mkdir(c.takenFolder));
+    }
+    recorder.messages.clear();
+
+    const GameFiles files = ResolveGame(folder);
+    EXPECT_EQ(BackUpGame(files, recorder), Outcome::kDone);
+    EXPECT_EQ(recorder.messages, QStringList{kMade.arg(c.kept)});
+    EXPECT_EQ(ReadFile(Path(c.kept)), older);
+    EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), game);
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), game);
+    for (const QString& name : c.takenFiles) EXPECT_EQ(ReadFile(Path(name)), taken);
+    if (!c.takenFolder.isEmpty()) {
+      EXPECT_TRUE(QFileInfo(Path(c.takenFolder)).isDir());
+    }
+    // Nothing else is left in the folder.
+    QStringList expected = c.takenFiles + QStringList{"EU2.backup.exe", "EU2.exe", c.kept};
+    if (!c.takenFolder.isEmpty()) expected << c.takenFolder;
+    expected.sort();
+    EXPECT_EQ(Names(), expected);
+
+    // The backup is the game's now: the window's marks and restore use it.
+    EditState state;
+    ASSERT_TRUE(RunStartUp(state, folder, files, recorder));
+    const BackupOfGame backup = ExamineBackupOfGame(state, files);
+    EXPECT_FALSE(backup.whyNoCopy);
+    ASSERT_TRUE(backup.original);
+    EXPECT_FALSE(backup.original->differsFromGameOnDisk);
+  }
+}
+
+TEST_F(BackUpGameTest, AFailureGivesTheOldBackupItsNameBack) {
+  const struct {
+    FileFault fault;
+    QString cause;
+  } cases[] = {
+      {FileFault::kBackupCopy,
+       "cannot make the backup \"" + QDir::toNativeSeparators(Path("EU2.backup.exe")) + "\""},
+      {FileFault::kSyncData, "cannot make the backup \"" +
+                                 QDir::toNativeSeparators(Path("EU2.backup.exe")) +
+                                 "\": cannot sync it"},
+      {FileFault::kSyncFolder,
+       "cannot sync the folder \"" + QDir::toNativeSeparators(dir.path()) + "\": cannot sync it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    recorder.messages.clear();
+    EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder, c.fault), Outcome::kCannotWrite);
+    EXPECT_EQ(
+        recorder.messages,
+        QStringList{"Error: EU2.exe is not backed up, and EU2.backup.exe is kept as it was: " +
+                    c.cause});
+    EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), older);
+    EXPECT_EQ(ReadFile(Path("EU2.exe")), game);
+    EXPECT_EQ(Names(), (QStringList{"EU2.backup.exe", "EU2.exe"}));
+  }
+}
+
+TEST_F(BackUpGameTest, ABackupThatIsACopyAlreadyOrMissingGetsNoOldName) {
+  const QByteArray copy = BuildImage(testing::RealisticPlan());  // other settings only
+  ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), copy));
+  EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kAlreadyDone);
+  EXPECT_EQ(recorder.messages,
+            QStringList{"Information: EU2.backup.exe is a copy of this game already: nothing was "
+                        "changed."});
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), copy);
+
+  recorder.messages.clear();
+  ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
+  EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kDone);
+  EXPECT_EQ(recorder.messages,
+            QStringList{"Information: EU2.backup.exe is now a copy of this game."});
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), game);
+  EXPECT_EQ(Names(), (QStringList{"EU2.backup.exe", "EU2.exe"}));
+}
+
+TEST_F(BackUpGameTest, KeptNamesKeepTheBackupsExtension) {
+  EXPECT_EQ(KeptBackupName("EU2.backup.exe", 1), "EU2.backup-1.exe");
+  EXPECT_EQ(KeptBackupName("Game.v2.backup.bin", 12), "Game.v2.backup-12.bin");
+  EXPECT_EQ(KeptBackupName("Game.backup", 2), "Game.backup-2");
+}
+
+// At any moment a power cut leaves the old backup under one of its two names,
+// and the game as it was; once success is told, both backups are on the disk.
+// Without the folder syncs, the new backup's name could reach the disk alone.
+TEST_F(BackUpGameTest, APowerCutNeverLosesTheOldBackup) {
+  testing::DiskStepRecorder steps;
+  ASSERT_EQ(BackUpGame(ResolveGame(dir.path()), recorder, steps.Trial()), Outcome::kDone);
+  const std::map<QString, QByteArray> before{{"EU2.exe", game}, {"EU2.backup.exe", older}};
+  for (const testing::EntryOrder order : {testing::EntryOrder::kKept, testing::EntryOrder::kAny}) {
+    SCOPED_TRACE(order == testing::EntryOrder::kKept ? "in order" : "any order");
+    const PowerCuts cuts(before, steps.steps);
+    for (const CrashState& state : cuts.Anywhere(order)) {
+      EXPECT_TRUE(Holds(state, "EU2.exe", {game}));
+      EXPECT_TRUE(Holds(state, "EU2.backup.exe", {kAbsent, older, game}));
+      EXPECT_TRUE(Holds(state, "EU2.backup-1.exe", {kAbsent, older}));
+      EXPECT_TRUE(Holds(state, "EU2.backup.exe", {older}) ||
+                  Holds(state, "EU2.backup-1.exe", {older}))
+          << state.Describe().toStdString();
+    }
+    for (const CrashState& state : cuts.AfterLastStep(order)) {
+      EXPECT_TRUE(Holds(state, "EU2.backup.exe", {game}));
+      EXPECT_TRUE(Holds(state, "EU2.backup-1.exe", {older}));
+    }
+  }
+  const PowerCuts unsynced(before,
+                           testing::Without(steps.steps, testing::DiskStep::Kind::kFolderSynced));
+  EXPECT_TRUE(testing::FindState(unsynced.Anywhere(testing::EntryOrder::kAny),
+                                 [&](const CrashState& state) {
+                                   return !Holds(state, "EU2.backup.exe", {older}) &&
+                                          !Holds(state, "EU2.backup-1.exe", {older});
+                                 }))
+      << "the folder syncs are what keep the old backup";
+}
+
+}  // namespace
+}  // namespace orvandel

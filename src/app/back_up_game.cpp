@@ -47,7 +47,12 @@ class NotBackedUpReporter : public Reporter {
   NotBackedUpReporter(const GameFiles& files, Reporter& next) : files_(files), next_(next) {}
   void Error(const QString& text) override { next_.Error(text); }
   void Information(const QString& text) override { next_.Information(text); }
-  void Fail(const Failure& failure) override { next_.Error(NotBackedUp(files_, Cause(failure))); }
+  void ErrorWithDetails(const QString& text, const QString& details) override {
+    next_.ErrorWithDetails(text, details);
+  }
+  void Fail(const Failure& failure) override {
+    next_.ErrorWithDetails(NotBackedUp(files_, Cause(failure)), WindowDetails(failure));
+  }
 
  private:
   const GameFiles& files_;
@@ -126,14 +131,16 @@ class OldBackup {
 
 // A failure after the old backup was kept aside: it gets its name back.
 void ReportUndone(const GameFiles& files, OldBackup& old, const QString& cause,
-                  Reporter& reporter) {
+                  const QString& details, Reporter& reporter) {
   const QString kept = old.Kept().value_or(QString());
   if (const std::optional<QString> stuck = old.PutBack()) {
-    reporter.Error(files.exeName + " is not backed up: " + cause + ". The old " + files.backupName +
-                   " is kept as " + kept + ", since it cannot get its name back: " + *stuck);
+    reporter.ErrorWithDetails(files.exeName + " is not backed up: " + cause + ". The old " +
+                                  files.backupName + " is kept as " + kept +
+                                  ", since it cannot get its name back: " + *stuck,
+                              details);
     return;
   }
-  reporter.Error(NotBackedUp(files, cause));
+  reporter.ErrorWithDetails(NotBackedUp(files, cause), details);
 }
 
 Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter,
@@ -157,7 +164,7 @@ Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& r
   OldBackup old(files, lock, trial);
   if (backup) {
     if (const std::optional<QString> why = old.KeepAside()) {
-      ReportUndone(files, old, *why, reporter);
+      ReportUndone(files, old, *why, {}, reporter);
       return Outcome::kCannotWrite;
     }
   }
@@ -169,11 +176,13 @@ Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& r
   const Failure& failure = *copy.caught;
   if (failure.kind == Failure::Kind::kBackupUnconfirmed) {
     // Made all the same: say so, not that nothing was.
-    reporter.Error(MadeText(files, old.Kept()) +
-                   ", but the system did not confirm that it is on the disk: " + failure.reason);
+    reporter.ErrorWithDetails(
+        MadeText(files, old.Kept()) +
+            ", but the system did not confirm that it is on the disk: " + failure.reason,
+        WindowDetails(failure));
     return Outcome::kChangedUnconfirmed;
   }
-  ReportUndone(files, old, Cause(failure), reporter);
+  ReportUndone(files, old, Cause(failure), WindowDetails(failure), reporter);
   return Outcome::kCannotWrite;
 }
 

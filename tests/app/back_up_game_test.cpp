@@ -117,11 +117,18 @@ TEST_F(BackUpGameTest, AFailureGivesTheOldBackupItsNameBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.fault));
     recorder.messages.clear();
+    recorder.details.clear();
     EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder, c.fault), Outcome::kCannotWrite);
     EXPECT_EQ(
         recorder.messages,
         QStringList{"Error: EU2.exe is not backed up, and EU2.backup.exe is kept as it was: " +
                     c.cause});
+    // The backup's own failure tells its true path in the box as well.
+    if (c.fault != FileFault::kSyncFolder) {
+      EXPECT_TRUE(recorder.details.value(0).startsWith(
+          "File: " + QDir::toNativeSeparators(Path("EU2.backup.exe"))))
+          << recorder.details.value(0).toStdString();
+    }
     EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), older);
     EXPECT_EQ(ReadFile(Path("EU2.exe")), game);
     EXPECT_EQ(Names(), (QStringList{"EU2.backup.exe", "EU2.exe"}));

@@ -15,27 +15,6 @@ namespace {
 // Far more old backups than anyone keeps: past that, something else is wrong.
 constexpr int kMostKeptBackups = 9999;
 
-// What stopped the backup, with the system's reason where it gave one.
-QString Cause(const Failure& failure) {
-  using Kind = Failure::Kind;
-  const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
-  switch (failure.kind) {
-    case Kind::kMissing:
-    case Kind::kCannotOpen:
-    case Kind::kNoMemory:
-    case Kind::kCannotRead:
-    case Kind::kShortRead:
-      return "cannot read " + Quoted(failure.path) + because;
-    case Kind::kTooSmall:
-    case Kind::kNoCheckSites:
-      return Quoted(failure.path) + " is no supported game executable";
-    case Kind::kBackupNotMade:
-      return "cannot make the backup " + Quoted(failure.path) + because;
-    default:
-      return WindowText(failure);
-  }
-}
-
 QString NotBackedUp(const GameFiles& files, const QString& cause) {
   return files.exeName + " is not backed up, and " + files.backupName +
          " is kept as it was: " + cause;
@@ -51,7 +30,7 @@ class NotBackedUpReporter : public Reporter {
     next_.ErrorWithDetails(text, details);
   }
   void Fail(const Failure& failure) override {
-    next_.ErrorWithDetails(NotBackedUp(files_, Cause(failure)), WindowDetails(failure));
+    next_.ErrorWithDetails(NotBackedUp(files_, FailureCause(failure)), WindowDetails(failure));
   }
 
  private:
@@ -182,7 +161,7 @@ Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& r
         WindowDetails(failure));
     return Outcome::kChangedUnconfirmed;
   }
-  ReportUndone(files, old, Cause(failure), WindowDetails(failure), reporter);
+  ReportUndone(files, old, FailureCause(failure), WindowDetails(failure), reporter);
   return Outcome::kCannotWrite;
 }
 

@@ -16,8 +16,9 @@ QString Lowered(const QString& path) {
   return "\"" + LowerAscii(QDir::toNativeSeparators(path)) + "\"";
 }
 
-// What a restore met, with the system's reason where it gave one.
-QString RestoreFailureCause(const Failure& failure) {
+}  // namespace
+
+QString FailureCause(const Failure& failure) {
   using Kind = Failure::Kind;
   const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
   switch (failure.kind) {
@@ -54,6 +55,8 @@ QString RestoreFailureCause(const Failure& failure) {
   }
   return WindowText(failure);
 }
+
+namespace {
 
 // The reason in words where the system gave none.
 QString DetailReason(const Failure& failure) {
@@ -219,7 +222,7 @@ QString WindowText(const Failure& failure) {
 QString RestoreFailureText(const Failure& failure) {
   // The restore is made: no "unchanged" then.
   if (failure.kind == Failure::Kind::kChangedUnconfirmed) return WindowText(failure);
-  return QString(kGameExe) + " was not restored and is unchanged: " + RestoreFailureCause(failure);
+  return QString(kGameExe) + " was not restored and is unchanged: " + FailureCause(failure);
 }
 
 QString SaveRefusalText(const QString& path, const QString& gameFile, bool isGameExecutable) {

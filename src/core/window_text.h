@@ -19,6 +19,10 @@ QString WindowText(const Failure& failure);
 // with its letter case, the system's reason, and what helps where that is known.
 QString WindowDetails(const Failure& failure);
 
+// What stopped a change of the game's files, in a clause: what failed, with
+// the system's reason where it gave one.
+QString FailureCause(const Failure& failure);
+
 // A restore that failed: the game is as it was.
 QString RestoreFailureText(const Failure& failure);
 

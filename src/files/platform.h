@@ -155,7 +155,9 @@ Status NotHeldOpen(const QString& file);
 // Takes the lock at once, without waiting: no handle and `busy` while
 // another process holds it; no handle where the folder cannot be locked, with
 // the system's reason where the folder exists (where it does not, nothing
-// can be changed in it either).
+// can be changed in it either). `folder` names the folder as it was found,
+// without links: on Linux one that a link has taken the place of since is
+// not locked, and the reason says so.
 struct LockAttempt {
   LockHandle handle = kNoLock;
   bool busy = false;

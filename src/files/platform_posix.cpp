@@ -1,14 +1,16 @@
 // The file layer's system calls on Linux and other POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #endif
 
 #include <QDir>
@@ -109,7 +111,6 @@ std::optional<std::uint64_t> MountOf(const QByteArray& path) {
   if (status.stx_mask & STATX_MNT_ID) return status.stx_mnt_id;
   return (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
 }
-
 
 // Where an entry of a folder is named for the *at calls: by the folder's
 // handle and the entry's name, or by its path.
@@ -242,9 +243,9 @@ Status SyncToDisk(QFileDevice& file) {
 Status SyncFolder(const FolderRef& folder) {
   // A locked folder is synced through the handle its lock holds.
   const bool own = folder.handle == kNoLock;
-  const int handle = own ? ::open(QFile::encodeName(folder.path).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                         : static_cast<int>(folder.handle);
+  const int handle =
+      own ? ::open(QFile::encodeName(folder.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+          : static_cast<int>(folder.handle);
   if (handle < 0) return Status::Failed(qt_error_string(errno));
   const int synced = ::fsync(handle);
   const int error = errno;
@@ -434,12 +435,35 @@ Sameness CompareFiles(const QString& a, const QString& b) {
   return same ? Sameness::kSame : Sameness::kDifferent;
 }
 
+namespace {
+
+// The folder as it was found, which names it without links: a link put in the
+// place of one of its folders since then would lead the lock, and every step
+// taken through it, to another folder. Where the system cannot open without
+// following links (before Linux 5.6, or a sandbox that forbids the call), the
+// folder is opened as named.
+int OpenFoundFolder(const QByteArray& folder) {
+#if defined(__linux__) && defined(SYS_openat2)
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const long handle = ::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how);
+  if (handle >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(handle);
+#endif
+  return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
 LockAttempt TryLockFolder(const QString& folder) {
-  const int handle =
-      ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int handle = OpenFoundFolder(QFile::encodeName(folder));
   if (handle < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return {kNoLock, false, {}};
+    if (error == ELOOP) {
+      return {kNoLock, false,
+              "one of its folders is a link now, which it was not when the game was found"};
+    }
     return {kNoLock, false, qt_error_string(error)};
   }
   int locked = -1;

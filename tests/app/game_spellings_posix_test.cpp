@@ -10,8 +10,8 @@
 #include "app/game_files.h"
 #include "app/game_image.h"
 #include "app/original_game.h"
-#include "app/save_settings.h"
 #include "app/restore_game.h"
+#include "app/save_settings.h"
 #include "app/settings_file_apply.h"
 #include "app/silent_run.h"
 #include "app/start_up.h"
@@ -253,8 +253,7 @@ TEST_F(GameSpellingsTest, ALinkPutInTheGamesPlaceAfterItWasFoundIsNotFollowed) {
   EXPECT_EQ(ReadFile(Path("Elsewhere/EU2.exe")), original);
   EXPECT_FALSE(QFileInfo(Path("Game/EU2.exe")).isSymLink());
   EXPECT_NE(ReadFile(Path("Game/EU2.exe")), original);
-  EXPECT_EQ(QDir(Path("Elsewhere")).entryList(QDir::Files | QDir::Hidden),
-            QStringList{"EU2.exe"});
+  EXPECT_EQ(QDir(Path("Elsewhere")).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
 }
 
 // Once locked, the game's folder is worked on through the lock's handle on
@@ -284,6 +283,30 @@ TEST_F(GameSpellingsTest, TheLockedFolderIsWrittenThroughItsHandleNotItsNameAgai
   EXPECT_EQ(ReadFile(Path("Moved/EU2.backup.exe")), original);
   EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), other);
   EXPECT_EQ(Entries("Game"), QStringList{"EU2.exe"});
+}
+
+// Between finding the game and locking its folder, a link put in that
+// folder's place (as a mod manager that swaps folders by links would) would
+// lead the lock and every step after it to another game: nothing is written.
+TEST_F(GameSpellingsTest, AFolderSwappedForALinkBeforeTheLockIsLeftAlone) {
+  const GameFiles files = ResolveGame(Path("Game"));
+  ASSERT_TRUE(QDir(root.path()).rename("Game", "Moved"));
+  ASSERT_TRUE(QDir(root.path()).mkpath("Other"));
+  QByteArray other = original;
+  other[10] = static_cast<char>(other[10] ^ 0x55);
+  ASSERT_TRUE(WriteFile(Path("Other/EU2.exe"), other));
+  ASSERT_TRUE(QFile::link(Path("Other"), Path("Game")));
+
+  const SettingsFileApply applied = ApplySettingsFile(files, Path("infra.ksr"), false, recorder);
+  EXPECT_EQ(applied.status, Outcome::kCannotWrite);
+  ASSERT_FALSE(recorder.messages.isEmpty());
+  EXPECT_TRUE(recorder.messages.front().contains(
+      "one of its folders is a link now, which it was not when the game was found"))
+      << recorder.messages.join('\n').toStdString();
+  EXPECT_EQ(ReadFile(Path("Other/EU2.exe")), other);
+  EXPECT_EQ(Entries("Other"), QStringList{"EU2.exe"});
+  EXPECT_EQ(ReadFile(Path("Moved/EU2.exe")), original);
+  EXPECT_EQ(Entries("Moved"), QStringList{"EU2.exe"});
 }
 
 }  // namespace

@@ -437,35 +437,53 @@ Sameness CompareFiles(const QString& a, const QString& b) {
 
 namespace {
 
+struct FoundFolder {
+  int handle = -1;
+  int error = 0;         // where there is no handle
+  bool linkNow = false;  // it opens, but only through a link
+};
+
 // The folder as it was found, which names it without links: a link put in the
 // place of one of its folders since then would lead the lock, and every step
 // taken through it, to another folder. Where the system cannot open without
 // following links (before Linux 5.6, or a sandbox that forbids the call), the
 // folder is opened as named.
-int OpenFoundFolder(const QByteArray& folder) {
+FoundFolder OpenFoundFolder(const QByteArray& folder) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #if defined(__linux__) && defined(SYS_openat2)
   open_how how{};
-  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.flags = kFlags;
   how.resolve = RESOLVE_NO_SYMLINKS;
-  const long handle = ::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how);
-  if (handle >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(handle);
+  const long found = ::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how);
+  if (found >= 0) return {static_cast<int>(found)};
+  const int refused = errno;
+  if (refused != ENOSYS && refused != EPERM && refused != ELOOP) return {-1, refused};
+  if (refused == ELOOP) {
+    // A folder named through a link that leads nowhere is no folder: only one
+    // that the link leads to tells of a swap.
+    const int named = ::open(folder.constData(), kFlags);
+    if (named < 0) return {-1, errno};
+    ::close(named);
+    return {-1, ELOOP, true};
+  }
 #endif
-  return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int named = ::open(folder.constData(), kFlags);
+  return {named, named < 0 ? errno : 0};
 }
 
 }  // namespace
 
 LockAttempt TryLockFolder(const QString& folder) {
-  const int handle = OpenFoundFolder(QFile::encodeName(folder));
-  if (handle < 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {kNoLock, false, {}};
-    if (error == ELOOP) {
-      return {kNoLock, false,
-              "one of its folders is a link now, which it was not when the game was found"};
-    }
-    return {kNoLock, false, qt_error_string(error)};
+  const FoundFolder found = OpenFoundFolder(QFile::encodeName(folder));
+  if (found.linkNow) {
+    return {kNoLock, false,
+            "one of its folders is a link now, which it was not when the game was found"};
   }
+  if (found.handle < 0) {
+    if (found.error == ENOENT || found.error == ENOTDIR) return {kNoLock, false, {}};
+    return {kNoLock, false, qt_error_string(found.error)};
+  }
+  const int handle = found.handle;
   int locked = -1;
   do {
     locked = ::flock(handle, LOCK_EX | LOCK_NB);

@@ -307,6 +307,15 @@ TEST_F(GameSpellingsTest, AFolderSwappedForALinkBeforeTheLockIsLeftAlone) {
   EXPECT_EQ(Entries("Other"), QStringList{"EU2.exe"});
   EXPECT_EQ(ReadFile(Path("Moved/EU2.exe")), original);
   EXPECT_EQ(Entries("Moved"), QStringList{"EU2.exe"});
+
+  // A link that leads nowhere is a game that is not there, as before.
+  recorder.messages.clear();
+  ASSERT_TRUE(QFile::link(Path("Gone"), Path("Dangling")));
+  const SettingsFileApply missing =
+      ApplySettingsFile(ResolveGame(Path("Dangling/Sub")), Path("infra.ksr"), false, recorder);
+  EXPECT_EQ(missing.status, Outcome::kCannotUseInput);
+  EXPECT_FALSE(recorder.messages.join('\n').contains("a link now"))
+      << recorder.messages.join('\n').toStdString();
 }
 
 }  // namespace

@@ -15,11 +15,6 @@ namespace {
 // Far more old backups than anyone keeps: past that, something else is wrong.
 constexpr int kMostKeptBackups = 9999;
 
-QString NotBackedUp(const GameFiles& files, const QString& cause) {
-  return files.exeName + " is not backed up, and " + files.backupName +
-         " is kept as it was: " + cause;
-}
-
 // Every failure in the window's words, with the names this game has.
 class NotBackedUpReporter : public Reporter {
  public:
@@ -30,18 +25,15 @@ class NotBackedUpReporter : public Reporter {
     next_.ErrorWithDetails(text, details);
   }
   void Fail(const Failure& failure) override {
-    next_.ErrorWithDetails(NotBackedUp(files_, FailureCause(failure)), WindowDetails(failure));
+    next_.ErrorWithDetails(
+        NotBackedUpText(files_.exeName, files_.backupName, FailureCause(failure)),
+        WindowDetails(failure));
   }
 
  private:
   const GameFiles& files_;
   Reporter& next_;
 };
-
-QString MadeText(const GameFiles& files, const std::optional<QString>& kept) {
-  const QString made = files.backupName + " is now a copy of this game";
-  return kept ? "The old " + files.backupName + " is kept as " + *kept + ", and " + made : made;
-}
 
 // The old backup, by its entry in the locked folder, and the name it is kept under.
 class OldBackup {
@@ -62,8 +54,7 @@ class OldBackup {
           platform::RenameWithoutReplacingIn(folder_, entry_, name, lock_);
       if (renamed.IsExists()) continue;
       if (!renamed.IsDone()) {
-        return "cannot rename " + Quoted(folder_.PathOf(entry_)) + " to " +
-               Quoted(folder_.PathOf(name)) + ": " + renamed.reason;
+        return KeepAsideRenameCause(folder_.PathOf(entry_), folder_.PathOf(name), renamed.reason);
       }
       if (trial_.observer) {
         trial_.observer->RenameMade(folder_.PathOf(entry_), folder_.PathOf(name), false);
@@ -75,13 +66,13 @@ class OldBackup {
                                               ? platform::Status::Failed("cannot sync it")
                                               : platform::SyncFolder(folder_);
           !synced.IsDone()) {
-        return "cannot sync the folder " + Quoted(folder_.path) + ": " + synced.reason;
+        return KeepAsideSyncCause(folder_.path, synced.reason);
       }
       if (trial_.observer) trial_.observer->FolderSynced(folder_.path);
       return std::nullopt;
     }
-    return "no name is free from " + KeptBackupName(files_.backupName, 1) + " to " +
-           KeptBackupName(files_.backupName, kMostKeptBackups);
+    return NoFreeNameCause(KeptBackupName(files_.backupName, 1),
+                           KeptBackupName(files_.backupName, kMostKeptBackups));
   }
 
   // Gives a backup kept aside its name back: nothing else if it says why not.
@@ -113,13 +104,11 @@ void ReportUndone(const GameFiles& files, OldBackup& old, const QString& cause,
                   const QString& details, Reporter& reporter) {
   const QString kept = old.Kept().value_or(QString());
   if (const std::optional<QString> stuck = old.PutBack()) {
-    reporter.ErrorWithDetails(files.exeName + " is not backed up: " + cause + ". The old " +
-                                  files.backupName + " is kept as " + kept +
-                                  ", since it cannot get its name back: " + *stuck,
-                              details);
+    reporter.ErrorWithDetails(
+        NotBackedUpKeptAsideText(files.exeName, files.backupName, cause, kept, *stuck), details);
     return;
   }
-  reporter.ErrorWithDetails(NotBackedUp(files, cause), details);
+  reporter.ErrorWithDetails(NotBackedUpText(files.exeName, files.backupName, cause), details);
 }
 
 Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter,
@@ -136,8 +125,7 @@ Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& r
     return Outcome::kCannotUseInput;
   }
   if (backup && !WhyNoCopy(*backup)) {
-    reporter.Information(files.backupName +
-                         " is a copy of this game already: nothing was changed.");
+    reporter.Information(AlreadyBackedUpText(files.backupName));
     return Outcome::kAlreadyDone;
   }
   OldBackup old(files, lock, trial);
@@ -149,16 +137,14 @@ Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& r
   }
   FailureCatcher copy;
   if (MakeBackupOnce(files, *game, lock, copy, BackupNotice::kShownBefore, trial)) {
-    reporter.Information(MadeText(files, old.Kept()) + ".");
+    reporter.Information(BackedUpText(files.backupName, old.Kept()) + ".");
     return Outcome::kDone;
   }
   const Failure& failure = *copy.caught;
   if (failure.kind == Failure::Kind::kBackupUnconfirmed) {
     // Made all the same: say so, not that nothing was.
-    reporter.ErrorWithDetails(
-        MadeText(files, old.Kept()) +
-            ", but the system did not confirm that it is on the disk: " + failure.reason,
-        WindowDetails(failure));
+    reporter.ErrorWithDetails(BackedUpUnconfirmedText(files.backupName, old.Kept(), failure.reason),
+                              WindowDetails(failure));
     return Outcome::kChangedUnconfirmed;
   }
   ReportUndone(files, old, FailureCause(failure), WindowDetails(failure), reporter);

@@ -30,10 +30,8 @@ bool SaveSettingsFile(const EditState& state, const GameFiles& files, const QStr
   if (saved == ReplaceResult::kReplaced) return true;
   if (saved == ReplaceResult::kUnconfirmed) {
     // Saved all the same: say so, not that nothing was.
-    reporter.ErrorWithDetails(
-        "The settings are saved to " + Quoted(FullPath(path)) +
-            ", but the system did not confirm that they are on the disk: " + failure.caught->reason,
-        WindowDetails(*failure.caught));
+    reporter.ErrorWithDetails(SavedUnconfirmedText(FullPath(path), failure.caught->reason),
+                              WindowDetails(*failure.caught));
     return true;
   }
   const Failure unsaved{failure.caught ? failure.caught->kind : Failure::Kind::kCannotWrite,

@@ -231,11 +231,54 @@ QString SaveRefusalText(const QString& path, const QString& gameFile, bool isGam
          ". Choose another name.";
 }
 
+QString SavedUnconfirmedText(const QString& path, const QString& reason) {
+  return "The settings are saved to " + Quoted(path) +
+         ", but the system did not confirm that they are on the disk: " + reason;
+}
+
 QString SaveFailureText(const Failure& failure) {
   const QString reason =
       failure.reason.isEmpty() ? QString("the file could not be written whole") : failure.reason;
   return "Cannot save the settings to " + Quoted(failure.path) + ": " + reason +
          ". Nothing was saved.";
+}
+
+QString BackedUpText(const QString& backupName, const std::optional<QString>& keptAs) {
+  const QString made = backupName + " is now a copy of this game";
+  return keptAs ? "The old " + backupName + " is kept as " + *keptAs + ", and " + made : made;
+}
+
+QString AlreadyBackedUpText(const QString& backupName) {
+  return backupName + " is a copy of this game already: nothing was changed.";
+}
+
+QString BackedUpUnconfirmedText(const QString& backupName, const std::optional<QString>& keptAs,
+                                const QString& reason) {
+  return BackedUpText(backupName, keptAs) +
+         ", but the system did not confirm that it is on the disk: " + reason;
+}
+
+QString NotBackedUpText(const QString& exeName, const QString& backupName, const QString& cause) {
+  return exeName + " is not backed up, and " + backupName + " is kept as it was: " + cause;
+}
+
+QString NotBackedUpKeptAsideText(const QString& exeName, const QString& backupName,
+                                 const QString& cause, const QString& keptAs,
+                                 const QString& stuck) {
+  return exeName + " is not backed up: " + cause + ". The old " + backupName + " is kept as " +
+         keptAs + ", since it cannot get its name back: " + stuck;
+}
+
+QString KeepAsideRenameCause(const QString& from, const QString& to, const QString& reason) {
+  return "cannot rename " + Quoted(from) + " to " + Quoted(to) + ": " + reason;
+}
+
+QString KeepAsideSyncCause(const QString& folder, const QString& reason) {
+  return "cannot sync the folder " + Quoted(folder) + ": " + reason;
+}
+
+QString NoFreeNameCause(const QString& first, const QString& last) {
+  return "no name is free from " + first + " to " + last;
 }
 
 }  // namespace orvandel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "core/reporter.h"
 
@@ -26,8 +27,26 @@ QString FailureCause(const Failure& failure);
 // A restore that failed: the game is as it was.
 QString RestoreFailureText(const Failure& failure);
 
+// "Back up this game…": the backup `backupName` of `exeName`, and the name
+// `keptAs` the old one is kept under, where it was kept.
+QString BackedUpText(const QString& backupName, const std::optional<QString>& keptAs);
+QString AlreadyBackedUpText(const QString& backupName);
+QString BackedUpUnconfirmedText(const QString& backupName, const std::optional<QString>& keptAs,
+                                const QString& reason);
+QString NotBackedUpText(const QString& exeName, const QString& backupName, const QString& cause);
+// The old backup stays under `keptAs`, for it cannot get its name back: `stuck`.
+QString NotBackedUpKeptAsideText(const QString& exeName, const QString& backupName,
+                                 const QString& cause, const QString& keptAs, const QString& stuck);
+// What stopped keeping the old backup aside.
+QString KeepAsideRenameCause(const QString& from, const QString& to, const QString& reason);
+QString KeepAsideSyncCause(const QString& folder, const QString& reason);
+QString NoFreeNameCause(const QString& first, const QString& last);
+
 // A save refused because `path` would reach the game executable or its backup.
 QString SaveRefusalText(const QString& path, const QString& gameFile, bool isGameExecutable);
+
+// A save made, but not confirmed on the disk by the system, for `reason`.
+QString SavedUnconfirmedText(const QString& path, const QString& reason);
 
 // A save that failed; `failure.path` is the settings file's full path.
 QString SaveFailureText(const Failure& failure);

@@ -36,7 +36,7 @@ bool IsLink(const QString& path) {
 // An existing folder as the system reaches it, each name as it is listed;
 // empty where there is none.
 QString SystemFolder(const QString& folder) {
-  const QString real = QFileInfo(folder).canonicalFilePath();
+  const QString real = platform::FinalPath(folder).value_or(QFileInfo(folder).canonicalFilePath());
   if (real.isEmpty() || !QFileInfo(real).isDir()) return {};
   return platform::ListedSpelling(real);
 }
@@ -123,7 +123,11 @@ bool IsDeviceOrPipe(const QString& path) {
          !std::filesystem::is_directory(status);
 }
 
-QString WrittenPath(const QString& name) { return Reached(Absolute(name), 0); }
+QString WrittenPath(const QString& name) {
+  const QString absolute = Absolute(name);
+  if (const std::optional<QString> final = platform::FinalPath(absolute)) return *final;
+  return Reached(absolute, 0);
+}
 
 // Through the platform layer: std::filesystem gets plain paths on Windows,
 // which fail past 260 characters.

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "files/folder_lock.h"
@@ -90,6 +91,12 @@ QString ListedName(const QString& folder, const QString& name);
 // ListedName gives it.
 QString ListedSpelling(const QString& folder);
 
+// The full path of the existing file or folder that `path` leads to, where
+// the system tells it itself (Windows: through symbolic links, junctions and
+// the links Wine shows of the system beneath, in each name's letter case);
+// nothing where it does not, and then the path is resolved a name at a time.
+std::optional<QString> FinalPath(const QString& path);
+
 // Flushes a file's data to the disk.
 Status SyncToDisk(QFileDevice& file);
 
@@ -150,7 +157,6 @@ Status FolderWritable(const QString& folder);
 // with the reason, when one holds the file open for longer than a virus scan
 // does (the game while it runs). Done where open files can be replaced.
 Status NotHeldOpen(const QString& file);
-
 
 // Takes the lock at once, without waiting: no handle and `busy` while
 // another process holds it; no handle where the folder cannot be locked, with

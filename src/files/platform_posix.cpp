@@ -224,6 +224,10 @@ QString ListedName(const QString& folder, const QString& name) {
   return listed ? QFile::decodeName(*listed) : name;
 }
 
+// Names are resolved a name at a time here: that tells where a link that
+// leads nowhere would lead, and keeps a ".." after a link as the system takes it.
+std::optional<QString> FinalPath(const QString&) { return std::nullopt; }
+
 QString ListedSpelling(const QString& folder) {
   const QStringList names = folder.split('/', Qt::SkipEmptyParts);
   QString path = "/";

@@ -295,6 +295,31 @@ Status RemoveFile(const QString& path) {
 
 // The system resolves every letter case of a name to one file, whose identity
 // the comparisons take.
+std::optional<QString> FinalPath(const QString& path) {
+  const HANDLE handle = CreateFileW(NativePath(QFileInfo(path).absoluteFilePath()).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring final(MAX_PATH, L'\0');
+  constexpr DWORD kAsDrivePath = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  DWORD size = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                         kAsDrivePath);
+  if (size >= final.size()) {
+    final.resize(size);
+    size = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                     kAsDrivePath);
+  }
+  CloseHandle(handle);
+  if (size == 0 || size >= final.size()) return std::nullopt;
+  QString shown = QString::fromWCharArray(final.data(), static_cast<qsizetype>(size));
+  if (shown.startsWith(R"(\\?\UNC\)")) {
+    shown = R"(\\)" + shown.mid(8);
+  } else if (shown.startsWith(R"(\\?\)")) {
+    shown = shown.mid(4);
+  }
+  return QDir::fromNativeSeparators(shown);
+}
+
 QString ListedName(const QString&, const QString& name) { return name; }
 QString ListedSpelling(const QString& folder) { return folder; }
 
@@ -414,7 +439,8 @@ LockAttempt TryLockFolder(const QString& folder) {
     const bool beingDeleted =
         error == ERROR_ACCESS_DENIED && ++denied < kDeniedLockTries && Listed(name);
     if (!beingDeleted) {
-      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) return {kNoLock, false, {}};
+      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND)
+        return {kNoLock, false, {}};
       return {kNoLock, false, SystemReason(error)};
     }
     Sleep(kLockRetryMilliseconds);

@@ -6,6 +6,7 @@
 #include "app/game_image.h"
 #include "app/game_lock.h"
 #include "core/window_text.h"
+#include "files/fresh_file.h"
 #include "files/paths.h"
 #include "files/platform.h"
 
@@ -16,14 +17,10 @@ namespace {
 constexpr int kMostKeptBackups = 9999;
 
 // Every failure in the window's words, with the names this game has.
-class NotBackedUpReporter : public Reporter {
+class NotBackedUpReporter : public ForwardingReporter {
  public:
-  NotBackedUpReporter(const GameFiles& files, Reporter& next) : files_(files), next_(next) {}
-  void Error(const QString& text) override { next_.Error(text); }
-  void Information(const QString& text) override { next_.Information(text); }
-  void ErrorWithDetails(const QString& text, const QString& details) override {
-    next_.ErrorWithDetails(text, details);
-  }
+  NotBackedUpReporter(const GameFiles& files, Reporter& next)
+      : ForwardingReporter(next), files_(files) {}
   void Fail(const Failure& failure) override {
     next_.ErrorWithDetails(
         NotBackedUpText(files_.exeName, files_.backupName, FailureCause(failure)),
@@ -32,7 +29,6 @@ class NotBackedUpReporter : public Reporter {
 
  private:
   const GameFiles& files_;
-  Reporter& next_;
 };
 
 // The old backup, by its entry in the locked folder, and the name it is kept under.
@@ -62,13 +58,9 @@ class OldBackup {
       kept_ = name;
       // Where the system keeps entries in no order, the new backup's name
       // could reach the disk first, and a power cut lose the old one.
-      if (const platform::Status synced = trial_.fault == FileFault::kSyncFolder
-                                              ? platform::Status::Failed("cannot sync it")
-                                              : platform::SyncFolder(folder_);
-          !synced.IsDone()) {
+      if (const platform::Status synced = SyncFolderOnTrial(folder_, trial_); !synced.IsDone()) {
         return KeepAsideSyncCause(folder_.path, synced.reason);
       }
-      if (trial_.observer) trial_.observer->FolderSynced(folder_.path);
       return std::nullopt;
     }
     return NoFreeNameCause(KeptBackupName(files_.backupName, 1),

@@ -13,14 +13,9 @@ namespace orvandel {
 namespace {
 
 // Names the file in every failure that comes without one.
-class PathReporter : public Reporter {
+class PathReporter : public ForwardingReporter {
  public:
-  PathReporter(QString path, Reporter& next) : path_(std::move(path)), next_(next) {}
-  void Error(const QString& text) override { next_.Error(text); }
-  void Information(const QString& text) override { next_.Information(text); }
-  void ErrorWithDetails(const QString& text, const QString& details) override {
-    next_.ErrorWithDetails(text, details);
-  }
+  PathReporter(QString path, Reporter& next) : ForwardingReporter(next), path_(std::move(path)) {}
   void Fail(const Failure& failure) override {
     Failure named = failure;
     if (named.path.isEmpty()) named.path = path_;
@@ -29,7 +24,6 @@ class PathReporter : public Reporter {
 
  private:
   const QString path_;
-  Reporter& next_;
 };
 
 // The bytes up to the last site any scan can find: the first site within

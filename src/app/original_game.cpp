@@ -16,20 +16,12 @@ namespace orvandel {
 namespace {
 
 // A restore's failure in the window's words.
-class RestoreFailureReporter : public Reporter {
+class RestoreFailureReporter : public ForwardingReporter {
  public:
-  explicit RestoreFailureReporter(Reporter& next) : next_(next) {}
-  void Error(const QString& text) override { next_.Error(text); }
-  void Information(const QString& text) override { next_.Information(text); }
-  void ErrorWithDetails(const QString& text, const QString& details) override {
-    next_.ErrorWithDetails(text, details);
-  }
+  using ForwardingReporter::ForwardingReporter;
   void Fail(const Failure& failure) override {
     next_.ErrorWithDetails(RestoreFailureText(failure), WindowDetails(failure));
   }
-
- private:
-  Reporter& next_;
 };
 
 // Whether a restore from the backup would change the game on disk, by the

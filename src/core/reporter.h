@@ -68,6 +68,22 @@ class Reporter {
   virtual void Fail(const Failure& failure);
 };
 
+// Passes every report on to `next`: a base for reporters that word some
+// failures their own way and leave the rest as they are.
+class ForwardingReporter : public Reporter {
+ public:
+  explicit ForwardingReporter(Reporter& next) : next_(next) {}
+  void Error(const QString& text) override { next_.Error(text); }
+  void Information(const QString& text) override { next_.Information(text); }
+  void ErrorWithDetails(const QString& text, const QString& details) override {
+    next_.ErrorWithDetails(text, details);
+  }
+  void Fail(const Failure& failure) override { next_.Fail(failure); }
+
+ protected:
+  Reporter& next_;
+};
+
 // Keeps the first failure reported to it and shows nothing: for reads whose
 // failure the caller words in its own way.
 class FailureCatcher : public Reporter {

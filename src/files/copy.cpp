@@ -95,14 +95,10 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   if (!placed.IsDone()) return failed(placed.reason);
   // The backup's entry must be on the disk before the game is replaced: where
   // the system keeps entries in no order, the replace could get there first.
-  if (const platform::Status synced = trial.fault == FileFault::kSyncFolder
-                                          ? platform::Status::Failed("cannot sync it")
-                                          : platform::SyncFolder(folder);
-      !synced.IsDone()) {
+  if (const platform::Status synced = SyncFolderOnTrial(folder, trial); !synced.IsDone()) {
     // The backup is there by now: say so, not that it was not made.
     return CopyOutcome{Failure{Failure::Kind::kBackupUnconfirmed, target, synced.reason}};
   }
-  if (trial.observer) trial.observer->FolderSynced(folder.path);
   return {};
 }
 

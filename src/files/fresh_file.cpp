@@ -63,6 +63,14 @@ qint64 FreshFile::WriteAll(QByteArrayView bytes) {
   return done;
 }
 
+platform::Status SyncFolderOnTrial(const platform::FolderRef& folder, const FileTrial& trial) {
+  const platform::Status synced = trial.fault == FileFault::kSyncFolder
+                                      ? platform::Status::Failed("cannot sync it")
+                                      : platform::SyncFolder(folder);
+  if (synced.IsDone() && trial.observer) trial.observer->FolderSynced(folder.path);
+  return synced;
+}
+
 platform::Status FreshFile::SyncAndClose() {
   const platform::Status synced = trial_.fault == FileFault::kSyncData
                                       ? platform::Status::Failed("cannot sync it")

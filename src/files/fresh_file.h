@@ -17,6 +17,10 @@ namespace orvandel {
 qint64 WriteAll(QIODevice& file, QByteArrayView bytes,
                 const std::function<void(qint64 offset, QByteArrayView part)>& written = {});
 
+// Syncs the entries made or removed in `folder` to the disk, as the trial may
+// have it fail, and tells the trial's observer once they are there.
+platform::Status SyncFolderOnTrial(const platform::FolderRef& folder, const FileTrial& trial);
+
 // A new file under a hidden name of its own in `folder`, beside the entry
 // `target`, that is to be put in place as `target` once written and synced:
 // the one way the file layer writes a file that must survive a power cut.

@@ -151,13 +151,18 @@ struct FileIdentity {
   DWORD indexLow = 0;
 };
 
-// Backup semantics open folders too; no access asked, so no other program's
-// handle stands in the way.
-FileIdentity Identify(const QString& path) {
+// Opens a file or folder only to ask about it, links followed: backup
+// semantics open folders too; no access asked, so no other program's handle
+// stands in the way.
+HANDLE OpenToAskAbout(const QString& path) {
   const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  const HANDLE handle = CreateFileW(NativePath(full).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(NativePath(full).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FileIdentity Identify(const QString& path) {
+  const HANDLE handle = OpenToAskAbout(path);
   if (handle == INVALID_HANDLE_VALUE) return {GetLastError()};
   BY_HANDLE_FILE_INFORMATION info;
   const bool got = GetFileInformationByHandle(handle, &info);
@@ -293,12 +298,8 @@ Status RemoveFile(const QString& path) {
       {path});
 }
 
-// The system resolves every letter case of a name to one file, whose identity
-// the comparisons take.
 std::optional<QString> FinalPath(const QString& path) {
-  const HANDLE handle = CreateFileW(NativePath(QFileInfo(path).absoluteFilePath()).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = OpenToAskAbout(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   std::wstring final(MAX_PATH, L'\0');
   constexpr DWORD kAsDrivePath = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
@@ -320,6 +321,8 @@ std::optional<QString> FinalPath(const QString& path) {
   return QDir::fromNativeSeparators(shown);
 }
 
+// The system resolves every letter case of a name to one file, whose identity
+// the comparisons take.
 QString ListedName(const QString&, const QString& name) { return name; }
 QString ListedSpelling(const QString& folder) { return folder; }
 
@@ -439,8 +442,9 @@ LockAttempt TryLockFolder(const QString& folder) {
     const bool beingDeleted =
         error == ERROR_ACCESS_DENIED && ++denied < kDeniedLockTries && Listed(name);
     if (!beingDeleted) {
-      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND)
+      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
         return {kNoLock, false, {}};
+      }
       return {kNoLock, false, SystemReason(error)};
     }
     Sleep(kLockRetryMilliseconds);

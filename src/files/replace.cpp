@@ -156,15 +156,11 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   file_.PutInPlace();
   // Until the folder's entry is on the disk, a power cut can bring back the
   // old file, after success was reported.
-  if (const platform::Status synced = trial_.fault == FileFault::kSyncFolder
-                                          ? platform::Status::Failed("cannot sync it")
-                                          : platform::SyncFolder(folder_);
-      !synced.IsDone()) {
+  if (const platform::Status synced = SyncFolderOnTrial(folder_, trial_); !synced.IsDone()) {
     // Too late to keep the old file: the change is made, unconfirmed.
     reporter.Fail({Failure::Kind::kChangedUnconfirmed, full_, synced.reason});
     return ReplaceResult::kUnconfirmed;
   }
-  if (trial_.observer) trial_.observer->FolderSynced(folder_.path);
   return ReplaceResult::kReplaced;
 }
 

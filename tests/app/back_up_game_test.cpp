@@ -102,31 +102,42 @@ TEST_F(BackUpGameTest, TheOldBackupIsKeptUnderTheFirstFreeNameAndTheBackupBecome
 }
 
 TEST_F(BackUpGameTest, AFailureGivesTheOldBackupItsNameBack) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
+  using Call = testing::SystemFault::Call;
+  const QString backup = QDir::toNativeSeparators(Path("EU2.backup.exe"));
   const struct {
-    FileFault fault;
+    const char* what;
+    testing::SystemFault fault;
     QString cause;
   } cases[] = {
-      {FileFault::kBackupCopy,
-       "cannot make the backup \"" + QDir::toNativeSeparators(Path("EU2.backup.exe")) + "\""},
-      {FileFault::kSyncData, "cannot make the backup \"" +
-                                 QDir::toNativeSeparators(Path("EU2.backup.exe")) +
-                                 "\": cannot sync it"},
-      {FileFault::kSyncFolder,
-       "cannot sync the folder \"" + QDir::toNativeSeparators(dir.path()) + "\": cannot sync it"},
+      {"the copy cannot be written",
+       {Call::kWrite, "EU2.backup.exe", ENOSPC},
+       "cannot make the backup \"" + backup + "\": No space left on device"},
+      {"the copy cannot be synced",
+       {Call::kSyncFile, "EU2.backup.exe"},
+       "cannot make the backup \"" + backup + "\": Input/output error"},
+      {"the folder cannot be synced once the old backup is aside",
+       {Call::kSyncFolder},
+       "cannot sync the folder \"" + QDir::toNativeSeparators(dir.path()) +
+           "\": Input/output error"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.fault));
+    SCOPED_TRACE(c.what);
     recorder.messages.clear();
     recorder.details.clear();
-    EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder, c.fault), Outcome::kCannotWrite);
+    {
+      testing::SystemRecording system(dir.path());
+      system.Refuse(c.fault);
+      EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kCannotWrite);
+      EXPECT_TRUE(system.AllRefused());
+    }
     EXPECT_EQ(
         recorder.messages,
         QStringList{"Error: EU2.exe is not backed up, and EU2.backup.exe is kept as it was: " +
                     c.cause});
     // The backup's own failure tells its true path in the box as well.
-    if (c.fault != FileFault::kSyncFolder) {
-      EXPECT_TRUE(recorder.details.value(0).startsWith(
-          "File: " + QDir::toNativeSeparators(Path("EU2.backup.exe"))))
+    if (c.fault.call != Call::kSyncFolder) {
+      EXPECT_TRUE(recorder.details.value(0).startsWith("File: " + backup))
           << recorder.details.value(0).toStdString();
     }
     EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), older);
@@ -163,12 +174,17 @@ TEST_F(BackUpGameTest, KeptNamesKeepTheBackupsExtension) {
 // and the game as it was; once success is told, both backups are on the disk.
 // Without the folder syncs, the new backup's name could reach the disk alone.
 TEST_F(BackUpGameTest, APowerCutNeverLosesTheOldBackup) {
-  testing::DiskStepRecorder steps;
-  ASSERT_EQ(BackUpGame(ResolveGame(dir.path()), recorder, steps.Trial()), Outcome::kDone);
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
+  std::vector<testing::DiskStep> steps;
+  {
+    const testing::SystemRecording system(dir.path());
+    ASSERT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kDone);
+    steps = system.Steps();
+  }
   const std::map<QString, QByteArray> before{{"EU2.exe", game}, {"EU2.backup.exe", older}};
   for (const testing::EntryOrder order : {testing::EntryOrder::kKept, testing::EntryOrder::kAny}) {
     SCOPED_TRACE(order == testing::EntryOrder::kKept ? "in order" : "any order");
-    const PowerCuts cuts(before, steps.steps);
+    const PowerCuts cuts(before, steps);
     for (const CrashState& state : cuts.Anywhere(order)) {
       EXPECT_TRUE(Holds(state, "EU2.exe", {game}));
       EXPECT_TRUE(Holds(state, "EU2.backup.exe", {kAbsent, older, game}));
@@ -182,8 +198,7 @@ TEST_F(BackUpGameTest, APowerCutNeverLosesTheOldBackup) {
       EXPECT_TRUE(Holds(state, "EU2.backup-1.exe", {older}));
     }
   }
-  const PowerCuts unsynced(before,
-                           testing::Without(steps.steps, testing::DiskStep::Kind::kFolderSynced));
+  const PowerCuts unsynced(before, testing::Without(steps, testing::DiskStep::Kind::kFolderSynced));
   EXPECT_TRUE(testing::FindState(unsynced.Anywhere(testing::EntryOrder::kAny),
                                  [&](const CrashState& state) {
                                    return !Holds(state, "EU2.backup.exe", {older}) &&

@@ -1,13 +1,16 @@
 // What a power cut leaves of the game and its backup at any moment of the
-// use cases that change them, recorded from the real use cases: a first
-// apply, an apply and a restore.
+// use cases that change them, as the system made their steps: a first apply,
+// the window's first silent run, an apply and a restore.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "app/game_files.h"
 #include "app/restore_game.h"
 #include "app/settings_file_apply.h"
+#include "app/silent_run.h"
+#include "app/start_up.h"
 #include "crash_states.h"
 #include "image_builder.h"
 #include "recorder.h"
@@ -31,7 +34,9 @@ constexpr EntryOrder kOrders[] = {EntryOrder::kKept, EntryOrder::kAny};
 class UseCaseCrashStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WriteFile(settings.path() + "/merchants.ksr", "T\r\nAllowMerchants;infra;3\r\n"));
+    const QByteArray merchants = "T\r\nAllowMerchants;infra;3\r\n";
+    ASSERT_TRUE(WriteFile(settings.path() + "/merchants.ksr", merchants));
+    ASSERT_TRUE(WriteFile(settings.path() + "/default.ksr", merchants));
   }
   QString Path(const QString& name) const { return game.path() + "/" + name; }
 
@@ -40,22 +45,35 @@ class UseCaseCrashStateTest : public ::testing::Test {
     std::map<QString, QByteArray> before;
     std::vector<DiskStep> steps;
   };
-  Run Record(const std::map<QString, QByteArray>& before, bool restore) {
+  enum class UseCase { kApply, kRestore, kSilentRun };
+  Run Record(const std::map<QString, QByteArray>& before, UseCase useCase) {
     for (const auto& [name, bytes] : before) EXPECT_TRUE(WriteFile(Path(name), bytes));
-    testing::DiskStepRecorder steps;
+    const testing::SystemRecording system(game.path());
     Recorder reporter;
     const GameFiles files = ResolveGame(game.path());
-    if (restore) {
-      EXPECT_EQ(RestoreGame(files, reporter, steps.Trial()), Outcome::kDone);
-    } else {
-      EXPECT_EQ(ApplySettingsFile(files, settings.path() + "/merchants.ksr", false, reporter,
-                                  steps.Trial())
-                    .status,
-                Outcome::kDone);
+    switch (useCase) {
+      case UseCase::kApply:
+        EXPECT_EQ(
+            ApplySettingsFile(files, settings.path() + "/merchants.ksr", false, reporter).status,
+            Outcome::kDone);
+        break;
+      case UseCase::kRestore:
+        EXPECT_EQ(RestoreGame(files, reporter), Outcome::kDone);
+        break;
+      case UseCase::kSilentRun: {
+        // The window's start-up, then its silent run, from the settings' folder.
+        const QString previous = QDir::currentPath();
+        EXPECT_TRUE(QDir::setCurrent(settings.path()));
+        EditState state;
+        EXPECT_TRUE(RunStartUp(state, game.path(), files, reporter));
+        RunSilentApply(state, files, reporter);
+        QDir::setCurrent(previous);
+        break;
+      }
     }
     EXPECT_TRUE(reporter.messages.filter("Error").isEmpty())
         << reporter.messages.join('\n').toStdString();
-    return {before, steps.steps};
+    return {before, system.Steps()};
   }
 
   QTemporaryDir game;
@@ -68,12 +86,18 @@ class UseCaseCrashStateTest : public ::testing::Test {
 // and the backup are both on the disk. Without its folder syncs, the same
 // recording breaks that promise.
 TEST_F(UseCaseCrashStateTest, EveryUseCaseLeavesTheOldOrNewGameAndTheOriginalBackup) {
-  const Run firstApply = Record({{"EU2.exe", original}}, false);
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
+  using enum UseCase;
+  const Run firstApply = Record({{"EU2.exe", original}}, kApply);
   const QByteArray patched = ReadFile(Path("EU2.exe"));
   ASSERT_NE(patched, original);
   ASSERT_TRUE(QFile::remove(Path("EU2.exe")));
-  const Run apply = Record({{"EU2.exe", original}, {"EU2.backup.exe", original}}, false);
-  const Run restore = Record({{"EU2.exe", patched}, {"EU2.backup.exe", original}}, true);
+  ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
+  const Run firstSilentRun = Record({{"EU2.exe", original}}, kSilentRun);
+  ASSERT_EQ(ReadFile(Path("EU2.exe")), patched);
+  ASSERT_TRUE(QFile::remove(Path("EU2.exe")));
+  const Run apply = Record({{"EU2.exe", original}, {"EU2.backup.exe", original}}, kApply);
+  const Run restore = Record({{"EU2.exe", patched}, {"EU2.backup.exe", original}}, kRestore);
   ASSERT_EQ(ReadFile(Path("EU2.exe")), original);
 
   const struct {
@@ -83,6 +107,7 @@ TEST_F(UseCaseCrashStateTest, EveryUseCaseLeavesTheOldOrNewGameAndTheOriginalBac
     testing::Allowed backupBefore;
   } cases[] = {
       {"a first apply", firstApply, original, patched, kAbsent},
+      {"the window's first silent run", firstSilentRun, original, patched, kAbsent},
       {"an apply", apply, original, patched, original},
       {"a restore", restore, patched, original, original},
   };

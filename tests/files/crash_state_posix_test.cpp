@@ -28,21 +28,23 @@ TEST(CrashStateOnFat, AFirstApplyNeverLeavesAPatchedGameWithoutItsBackup) {
   const QByteArray patched = "the patched game!";
   ASSERT_TRUE(testing::WriteFile(drive.Path("EU2.exe"), original));
 
-  testing::DiskStepRecorder steps;
-  testing::Recorder reporter;
+  std::vector<DiskStep> steps;
   {
+    const testing::SystemRecording system(drive.Folder());
+    testing::Recorder reporter;
     const FolderLock lock(drive.Folder());
-    ASSERT_TRUE(CopyFileWithoutReplacing(drive.Path("EU2.exe"), drive.Path("EU2.backup.exe"), lock,
-                                         steps.Trial()));
-    ASSERT_TRUE(ReplaceFileContent(drive.Path("EU2.exe"), patched, reporter, steps.Trial()));
+    ASSERT_TRUE(
+        CopyFileWithoutReplacing(drive.Path("EU2.exe"), drive.Path("EU2.backup.exe"), lock));
+    ASSERT_TRUE(ReplaceFileContent(drive.Path("EU2.exe"), patched, reporter));
+    steps = system.Steps();
   }
   // Renamed into place, as no link can be made here.
   const auto renamedBackup = [](const DiskStep& step) {
     return step.kind == DiskStep::Kind::kRenamed && step.to.endsWith("/EU2.backup.exe");
   };
-  EXPECT_TRUE(std::any_of(steps.steps.begin(), steps.steps.end(), renamedBackup));
+  EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), renamedBackup));
 
-  const testing::PowerCuts cuts({{"EU2.exe", original}}, steps.steps);
+  const testing::PowerCuts cuts({{"EU2.exe", original}}, steps);
   for (const EntryOrder order : {EntryOrder::kKept, EntryOrder::kAny}) {
     for (const CrashState& state : cuts.Anywhere(order)) {
       EXPECT_TRUE(Holds(state, "EU2.exe", {original}) || Holds(state, "EU2.backup.exe", {original}))

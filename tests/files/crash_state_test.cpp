@@ -1,6 +1,6 @@
 // What a power cut leaves of the game and its backup, at any moment of a
-// write: worked out from the steps the file layer tells, under file systems
-// that keep folder entries in order and under those that do not.
+// write: worked out from the steps the system made, under file systems that
+// keep folder entries in order and under those that do not.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -37,22 +37,21 @@ class CrashStateTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
 
-  // A first apply as the file layer sees it: the one-time backup, then the
-  // game replaced. Recorded from the real calls.
+  // A first apply as the system sees it: the one-time backup, then the game
+  // replaced.
   std::vector<DiskStep> RecordFirstApply() {
-    testing::DiskStepRecorder steps;
+    const testing::SystemRecording system(dir.path());
     Recorder reporter;
     {
       const FolderLock lock(dir.path());
-      EXPECT_TRUE(
-          CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock, steps.Trial()));
+      EXPECT_TRUE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock));
     }
-    EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter, steps.Trial()));
+    EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter));
     EXPECT_EQ(ReadFile(Path("EU2.exe")), patched);
     EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({"EU2.backup.exe", "EU2.exe"}));
-    return steps.steps;
+    return system.Steps();
   }
 
   // The game patched while no backup of the original is there to restore it.
@@ -66,6 +65,7 @@ class CrashStateTest : public ::testing::Test {
 };
 
 TEST_F(CrashStateTest, AReplaceLeavesTheOldOrTheNewFileAndOnlyTheNewOnceDone) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   // An existing file, and one the replace makes.
   for (const bool existing : {true, false}) {
     SCOPED_TRACE(existing ? "an existing file" : "a new file");
@@ -75,10 +75,14 @@ TEST_F(CrashStateTest, AReplaceLeavesTheOldOrTheNewFileAndOnlyTheNewOnceDone) {
       ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
       initial["EU2.exe"] = original;
     }
-    testing::DiskStepRecorder steps;
-    Recorder reporter;
-    ASSERT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter, steps.Trial()));
-    const PowerCuts cuts(initial, steps.steps);
+    std::vector<DiskStep> steps;
+    {
+      const testing::SystemRecording system(dir.path());
+      Recorder reporter;
+      ASSERT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter));
+      steps = system.Steps();
+    }
+    const PowerCuts cuts(initial, steps);
     for (const EntryOrder order : kOrders) {
       SCOPED_TRACE(Named(order));
       for (const CrashState& state : cuts.Anywhere(order)) {
@@ -93,6 +97,7 @@ TEST_F(CrashStateTest, AReplaceLeavesTheOldOrTheNewFileAndOnlyTheNewOnceDone) {
 }
 
 TEST_F(CrashStateTest, AFirstApplyNeverLeavesAPatchedGameWithoutItsBackup) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
   const PowerCuts cuts({{"EU2.exe", original}}, RecordFirstApply());
   for (const EntryOrder order : kOrders) {
@@ -116,6 +121,7 @@ TEST_F(CrashStateTest, AFirstApplyNeverLeavesAPatchedGameWithoutItsBackup) {
 // The harness itself: the same recording without the folder syncs, or without
 // the file syncs, must show the states they guard against.
 TEST_F(CrashStateTest, WithoutItsSyncsTheFirstApplyShowsTheStatesTheyPrevent) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
   const std::vector<DiskStep> recorded = RecordFirstApply();
   const std::map<QString, QByteArray> initial{{"EU2.exe", original}};

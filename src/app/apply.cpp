@@ -10,7 +10,7 @@
 namespace orvandel {
 
 AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
-                   const FileTrial& trial, const LockWait& wait) {
+                              const LockWait& wait) {
   if (WritesUnknownLayout(state)) {
     reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
     return {Outcome::kCannotUseInput};
@@ -23,7 +23,7 @@ AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter
   Outcome outcome = Outcome::kCannotWrite;
   const Outcome locked =
       ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-        outcome = WriteImageFile(files, lock, write, held, trial);
+        outcome = WriteImageFile(files, lock, write, held);
       });
   if (locked != Outcome::kDone) outcome = locked;
   switch (outcome) {

@@ -4,7 +4,6 @@
 #include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -21,6 +20,6 @@ struct AppliedSettings {
   explicit operator bool() const { return Succeeded(outcome); }
 };
 AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
-                   const FileTrial& trial = {}, const LockWait& wait = {});
+                              const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -34,10 +34,9 @@ class NotBackedUpReporter : public ForwardingReporter {
 // The old backup, by its entry in the locked folder, and the name it is kept under.
 class OldBackup {
  public:
-  OldBackup(const GameFiles& files, const FolderLock& lock, const FileTrial& trial)
+  OldBackup(const GameFiles& files, const FolderLock& lock)
       : files_(files),
         lock_(lock),
-        trial_(trial),
         folder_(platform::InFolder(QFileInfo(FullPath(files.backup)).path(), lock.Ref())),
         entry_(QFileInfo(FullPath(files.backup)).fileName()) {}
 
@@ -52,13 +51,10 @@ class OldBackup {
       if (!renamed.IsDone()) {
         return KeepAsideRenameCause(folder_.PathOf(entry_), folder_.PathOf(name), renamed.reason);
       }
-      if (trial_.observer) {
-        trial_.observer->RenameMade(folder_.PathOf(entry_), folder_.PathOf(name), false);
-      }
       kept_ = name;
       // Where the system keeps entries in no order, the new backup's name
       // could reach the disk first, and a power cut lose the old one.
-      if (const platform::Status synced = SyncFolderOnTrial(folder_, trial_); !synced.IsDone()) {
+      if (const platform::Status synced = platform::SyncFolder(folder_); !synced.IsDone()) {
         return KeepAsideSyncCause(folder_.path, synced.reason);
       }
       return std::nullopt;
@@ -73,9 +69,6 @@ class OldBackup {
     const platform::Status renamed =
         platform::RenameWithoutReplacingIn(folder_, *kept_, entry_, lock_);
     if (!renamed.IsDone()) return renamed.reason;
-    if (trial_.observer) {
-      trial_.observer->RenameMade(folder_.PathOf(*kept_), folder_.PathOf(entry_), false);
-    }
     kept_.reset();
     return std::nullopt;
   }
@@ -85,7 +78,6 @@ class OldBackup {
  private:
   const GameFiles& files_;
   const FolderLock& lock_;
-  const FileTrial& trial_;
   const platform::FolderRef folder_;
   const QString entry_;
   std::optional<QString> kept_;
@@ -103,13 +95,12 @@ void ReportUndone(const GameFiles& files, OldBackup& old, const QString& cause,
   reporter.ErrorWithDetails(NotBackedUpText(files.exeName, files.backupName, cause), details);
 }
 
-Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter,
-                     const FileTrial& trial) {
+Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter) {
   const std::optional<EditState> game = OpenGameImage(files.exe, reporter, lock.Ref());
   if (!game) return Outcome::kCannotUseInput;
   FailureCatcher backupRead;
   const std::optional<ImageComparison> backup =
-      CompareWithImage(*game, files.backup, backupRead, FileFault::kNone, lock.Ref());
+      CompareWithImage(*game, files.backup, backupRead, lock.Ref());
   // A missing backup is simply made; an unreadable one may be the untouched
   // original, and stays the backup.
   if (!backup && (!backupRead.caught || backupRead.caught->kind != Failure::Kind::kMissing)) {
@@ -120,7 +111,7 @@ Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& r
     reporter.Information(AlreadyBackedUpText(files.backupName));
     return Outcome::kAlreadyDone;
   }
-  OldBackup old(files, lock, trial);
+  OldBackup old(files, lock);
   if (backup) {
     if (const std::optional<QString> why = old.KeepAside()) {
       ReportUndone(files, old, *why, {}, reporter);
@@ -128,7 +119,7 @@ Outcome BackUpLocked(const GameFiles& files, const FolderLock& lock, Reporter& r
     }
   }
   FailureCatcher copy;
-  if (MakeBackupOnce(files, *game, lock, copy, BackupNotice::kShownBefore, trial)) {
+  if (MakeBackupOnce(files, *game, lock, copy, BackupNotice::kShownBefore)) {
     reporter.Information(BackedUpText(files.backupName, old.Kept()) + ".");
     return Outcome::kDone;
   }
@@ -153,14 +144,12 @@ QString KeptBackupName(const QString& backupName, int number) {
   return backupName.left(dot) + suffix + backupName.mid(dot);
 }
 
-Outcome BackUpGame(const GameFiles& files, Reporter& reporter, const FileTrial& trial,
-                   const LockWait& wait) {
+Outcome BackUpGame(const GameFiles& files, Reporter& reporter, const LockWait& wait) {
   NotBackedUpReporter worded(files, reporter);
   Outcome outcome = Outcome::kCannotWrite;
-  const Outcome locked =
-      ChangeGameLocked(files, wait, worded, [&](const FolderLock& lock, Reporter& held) {
-        outcome = BackUpLocked(files, lock, held, trial);
-      });
+  const Outcome locked = ChangeGameLocked(
+      files, wait, worded,
+      [&](const FolderLock& lock, Reporter& held) { outcome = BackUpLocked(files, lock, held); });
   return locked == Outcome::kDone ? outcome : locked;
 }
 

@@ -5,7 +5,6 @@
 #include "app/game_files.h"
 #include "app/outcome.h"
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -24,7 +23,6 @@ QString KeptBackupName(const QString& backupName, int number);
 // reason, told once the lock is let go. kAlreadyDone, with nothing changed,
 // where the backup is a copy of the game by then; kCannotUseInput where the
 // game or the backup cannot be read.
-Outcome BackUpGame(const GameFiles& files, Reporter& reporter, const FileTrial& trial = {},
-                   const LockWait& wait = {});
+Outcome BackUpGame(const GameFiles& files, Reporter& reporter, const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -48,9 +48,8 @@ bool CheckSizeAndScan(EditState& state, qint64 fileSize, Reporter& reporter) {
 // comes from one place. Failures to read the game go to `gameReporter`.
 std::optional<ImageComparison> Compare(const EditState& game, qint64 size, ChunkedFile* rest,
                                        Reporter& gameReporter, const QString& path,
-                                       Reporter& reporter, FileFault fault = FileFault::kNone,
-                                       const platform::FolderRef& locked = {}) {
-  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(path, reporter, fault, locked);
+                                       Reporter& reporter, const platform::FolderRef& locked = {}) {
+  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(path, reporter, locked);
   if (!file) return std::nullopt;
   ImageComparison result;
   if (file->Size() != size) return result;
@@ -105,7 +104,7 @@ bool CheckAndScan(EditState& state, Reporter& reporter) {
 
 std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter,
                                        const platform::FolderRef& locked) {
-  std::optional<QByteArray> image = ReadWholeFile(path, reporter, {}, locked);
+  std::optional<QByteArray> image = ReadWholeFile(path, reporter, locked);
   if (!image) return std::nullopt;
   EditState state;
   state.ExeDir = QFileInfo(FullPath(path)).absolutePath();
@@ -137,9 +136,9 @@ std::optional<GameOnDisk> ScanGameOnDisk(const QString& path, Reporter& reporter
 }
 
 std::optional<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
-                                                Reporter& reporter, FileFault fault,
+                                                Reporter& reporter,
                                                 const platform::FolderRef& locked) {
-  return Compare(game, game.ImageSize, nullptr, reporter, path, reporter, fault, locked);
+  return Compare(game, game.ImageSize, nullptr, reporter, path, reporter, locked);
 }
 
 bool HoldsImageAsRead(const EditState& game, const ImageComparison& file) {
@@ -162,12 +161,12 @@ std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& f
 }
 
 bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
-                    Reporter& reporter, BackupNotice notice, const FileTrial& trial) {
+                    Reporter& reporter, BackupNotice notice) {
   if (IsExistingFile(files.backup)) return true;
   // A backup made beside a link by an earlier version holds the game as it
   // was before that version's first change; the game itself no longer does.
   const QString source = AdoptableBackup(game, files).value_or(files.exe);
-  const CopyOutcome copy = CopyFileWithoutReplacing(source, files.backup, folderLock, trial);
+  const CopyOutcome copy = CopyFileWithoutReplacing(source, files.backup, folderLock);
   if (!copy) {
     reporter.Fail(*copy.failure);
     return false;
@@ -190,8 +189,7 @@ BackupView ExamineBackup(const EditState& game, const GameFiles& files,
   if (!IsExistingFile(files.backup)) return view;
   view.status = BackupView::Status::kFound;
   FailureCatcher catcher;
-  JudgeBackup(view, CompareWithImage(game, files.backup, catcher, FileFault::kNone, locked),
-              catcher, game, files);
+  JudgeBackup(view, CompareWithImage(game, files.backup, catcher, locked), catcher, game, files);
   return view;
 }
 

@@ -9,8 +9,6 @@
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/chunked_file.h"
-#include "files/file_fault.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -53,7 +51,6 @@ struct ImageComparison {
 // the file, as ReadWholeFile reports it.
 std::optional<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
                                                 Reporter& reporter,
-                                                FileFault fault = FileFault::kNone,
                                                 const platform::FolderRef& locked = {});
 
 // True when the file holds every byte of the game's image as it was read.
@@ -79,7 +76,7 @@ std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& f
 // the game's folder. Returns false after its error message when no backup
 // could be made.
 bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
-                    Reporter& reporter, BackupNotice notice, const FileTrial& trial = {});
+                    Reporter& reporter, BackupNotice notice);
 
 // Why a file is no copy of a scanned game (a different size, bytes that
 // differ outside the bytes an apply writes), or nothing when it is one.

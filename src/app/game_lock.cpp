@@ -3,7 +3,7 @@
 namespace orvandel {
 
 Outcome ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
-                      const LockedChange& change) {
+                         const LockedChange& change) {
   HeldReports held;
   bool busy = false;
   QString unlockable;

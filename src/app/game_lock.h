@@ -20,6 +20,6 @@ using LockedChange = std::function<void(const FolderLock& lock, Reporter& held)>
 // the existing folder cannot be locked, kCannotLock; either way it runs
 // nothing and returns kBusy or kCannotWrite. kDone once `change` has run.
 Outcome ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
-                      const LockedChange& change);
+                         const LockedChange& change);
 
 }  // namespace orvandel

@@ -97,7 +97,7 @@ QString OriginalSettingText(const EffectSetting& original) {
 bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
                          const LockWait& wait) {
   RestoreFailureReporter worded(reporter);
-  const Outcome restore = RestoreGame(files, worded, {}, wait);
+  const Outcome restore = RestoreGame(files, worded, wait);
   // Unconfirmed, the game is restored all the same, and shown as it now is.
   if (!Succeeded(restore) && restore != Outcome::kChangedUnconfirmed) return false;
   std::optional<EditState> restored = OpenGameImage(files.exe, reporter);

@@ -12,7 +12,7 @@ enum class Outcome {
   // Another program held the game (its folder's lock past the wait, or on
   // Windows the file open past the retries); nothing changed: try again.
   kBusy,
-  kReplaceFailed,   // the replace itself failed: the game keeps its content, a backup made stays
+  kReplaceFailed,  // the replace itself failed: the game keeps its content, a backup made stays
   // The game is replaced, but the system did not confirm that the change is
   // on the disk: changed, not undone, and not to be taken for either.
   kChangedUnconfirmed,

@@ -11,8 +11,7 @@
 namespace orvandel {
 namespace {
 
-Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter,
-                      const FileTrial& trial) {
+Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& reporter) {
   // A backup that an earlier version made beside a link is used only where
   // the game's own is missing, and only as a copy of this game (below).
   const bool besideLink = !IsExistingFile(files.backup) && !files.backupBesideLink.isEmpty() &&
@@ -24,7 +23,7 @@ Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& 
   if (IsExistingFile(files.exe)) {
     // Only compared, so read chunk by chunk, never whole.
     const std::optional<ImageComparison> current =
-        CompareWithImage(*backup, files.exe, reporter, FileFault::kNone, lock.Ref());
+        CompareWithImage(*backup, files.exe, reporter, lock.Ref());
     if (!current) return Outcome::kCannotUseInput;
     if (HoldsImageAsRead(*backup, *current)) return Outcome::kAlreadyDone;
     // After a game update the backup is an older game: putting it back would
@@ -37,26 +36,24 @@ Outcome RestoreLocked(const GameFiles& files, const FolderLock& lock, Reporter& 
   }
   if (besideLink) {
     // From now on the one backup lies beside the game, where every spelling finds it.
-    const CopyOutcome copy = CopyFileWithoutReplacing(backupFile, files.backup, lock, trial);
+    const CopyOutcome copy = CopyFileWithoutReplacing(backupFile, files.backup, lock);
     if (!copy) {
       reporter.Fail(*copy.failure);
       return Outcome::kCannotWrite;
     }
   }
-  const Outcome outcome = WriteImageFile(files, lock, {original, *backup}, reporter, trial);
+  const Outcome outcome = WriteImageFile(files, lock, {original, *backup}, reporter);
   // Whether the replace or a check before it failed, the game is as it was.
   return outcome == Outcome::kReplaceFailed ? Outcome::kCannotWrite : outcome;
 }
 
 }  // namespace
 
-Outcome RestoreGame(const GameFiles& files, Reporter& reporter, const FileTrial& trial,
-                    const LockWait& wait) {
+Outcome RestoreGame(const GameFiles& files, Reporter& reporter, const LockWait& wait) {
   Outcome outcome = Outcome::kCannotWrite;
-  const Outcome locked =
-      ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-        outcome = RestoreLocked(files, lock, held, trial);
-      });
+  const Outcome locked = ChangeGameLocked(
+      files, wait, reporter,
+      [&](const FolderLock& lock, Reporter& held) { outcome = RestoreLocked(files, lock, held); });
   return locked == Outcome::kDone ? outcome : locked;
 }
 

@@ -3,7 +3,6 @@
 #include "app/game_files.h"
 #include "app/outcome.h"
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -17,7 +16,6 @@ namespace orvandel {
 // the link the game was named through serves, and becomes the game's. A
 // missing game executable is created. kAlreadyDone where the game holds the
 // backup's bytes already.
-Outcome RestoreGame(const GameFiles& files, Reporter& reporter, const FileTrial& trial = {},
-                    const LockWait& wait = {});
+Outcome RestoreGame(const GameFiles& files, Reporter& reporter, const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -50,8 +50,7 @@ SettingsFileOutcome TakeSettingsContent(EditState& game, const QByteArray& conte
 
 // The apply once the settings are read, under the game folder's lock.
 void ApplySettingsContent(const GameFiles& files, const QByteArray& content, bool dryRun,
-                          const FolderLock& lock, Reporter& reporter, const FileTrial& trial,
-                          SettingsFileApply& result) {
+                          const FolderLock& lock, Reporter& reporter, SettingsFileApply& result) {
   // Read through the lock's handle on the folder, as the write goes.
   std::optional<EditState> game = OpenGameImage(files.exe, reporter, lock.Ref());
   if (!game) return;
@@ -84,7 +83,7 @@ void ApplySettingsContent(const GameFiles& files, const QByteArray& content, boo
   }
 
   result.status =
-      WriteImageFile(files, lock, ImageWrite{image, *game, /*makeBackup=*/true}, reporter, trial);
+      WriteImageFile(files, lock, ImageWrite{image, *game, /*makeBackup=*/true}, reporter);
   if (result.status == Outcome::kReplaceFailed) {
     reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
   }
@@ -93,22 +92,20 @@ void ApplySettingsContent(const GameFiles& files, const QByteArray& content, boo
 }  // namespace
 
 SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
-                                    bool dryRun, Reporter& reporter, const FileTrial& trial,
-                                    const LockWait& wait) {
+                                    bool dryRun, Reporter& reporter, const LockWait& wait) {
   // Read before the lock is taken: standard input may wait for a person or
   // another program, and no apply of theirs may wait for it.
   const std::optional<QByteArray> content = ReadSettingsInput(settingsPath, reporter);
   if (!content) return {};
-  return ApplySettingsText(files, *content, dryRun, reporter, trial, wait);
+  return ApplySettingsText(files, *content, dryRun, reporter, wait);
 }
 
-SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content,
-                                    bool dryRun, Reporter& reporter, const FileTrial& trial,
-                                    const LockWait& wait) {
+SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content, bool dryRun,
+                                    Reporter& reporter, const LockWait& wait) {
   SettingsFileApply result;
   const Outcome locked =
       ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-        ApplySettingsContent(files, content, dryRun, lock, held, trial, result);
+        ApplySettingsContent(files, content, dryRun, lock, held, result);
       });
   if (locked != Outcome::kDone) result.status = locked;
   return result;

@@ -7,7 +7,6 @@
 #include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -47,12 +46,10 @@ struct SettingsFileApply {
 // makes the one-time backup. A dry run or a file that changes nothing writes
 // nothing.
 SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
-                                    bool dryRun, Reporter& reporter, const FileTrial& trial = {},
-                                    const LockWait& wait = {});
+                                    bool dryRun, Reporter& reporter, const LockWait& wait = {});
 
 // The same for settings already read, whole, as ReadSettingsInput reads them.
-SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content,
-                                    bool dryRun, Reporter& reporter, const FileTrial& trial = {},
-                                    const LockWait& wait = {});
+SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content, bool dryRun,
+                                    Reporter& reporter, const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -27,12 +27,12 @@ void ClearReadOnly(const QString& path) {
 }  // namespace
 
 bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files, Reporter& reporter,
-                const FileTrial& trial, const LockWait& wait) {
+                const LockWait& wait) {
   if (state.Started) return false;
   state.Started = true;
   state.ExeDir = exeDir;
 
-  std::optional<QByteArray> image = ReadWholeFile(files.exe, reporter, trial);
+  std::optional<QByteArray> image = ReadWholeFile(files.exe, reporter);
   if (!image) return false;
   state.ImageSize = static_cast<std::int32_t>(image->size());
   state.Image = std::move(*image);
@@ -47,7 +47,7 @@ bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files,
     bool made = false;
     const Outcome locked =
         ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-          made = MakeBackupOnce(files, state, lock, held, BackupNotice::kShownBefore, trial);
+          made = MakeBackupOnce(files, state, lock, held, BackupNotice::kShownBefore);
         });
     if (locked != Outcome::kDone || !made) return false;
   }

@@ -5,7 +5,6 @@
 #include "app/game_files.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -18,6 +17,6 @@ namespace orvandel {
 // Returns true when the program goes on to fill the window; false when it must
 // end (one message has then been shown) or the sequence had already begun.
 bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files, Reporter& reporter,
-                const FileTrial& trial = {}, const LockWait& wait = {});
+                const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -37,7 +37,7 @@ bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayV
 }
 
 Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                       const ImageWrite& write, Reporter& reporter, const FileTrial& trial) {
+                       const ImageWrite& write, Reporter& reporter) {
   const QString exe = FullPath(files.exe);
   if (write.readAtStartUp) {
     // Anything done to the file since start-up (another program's apply, a
@@ -45,7 +45,7 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
     // Compared chunk by chunk: the file is read only to be checked.
     FailureCatcher reread;
     const std::optional<ImageComparison> onDisk =
-        CompareWithImage(*write.readAtStartUp, exe, reread, FileFault::kNone, folderLock.Ref());
+        CompareWithImage(*write.readAtStartUp, exe, reread, folderLock.Ref());
     if (onDisk ? !HoldsImageAsRead(*write.readAtStartUp, *onDisk)
                : reread.caught->kind == Failure::Kind::kMissing) {
       reporter.Fail({Failure::Kind::kChangedMeanwhile, exe, {}});
@@ -60,13 +60,13 @@ Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
   // The new file is made before any backup, so that a failure changes nothing.
   // The game as found, in the folder locked: a link put in its place since
   // is not followed.
-  Replacement replacement(folderLock, QFileInfo(exe).fileName(), trial);
+  Replacement replacement(folderLock, QFileInfo(exe).fileName());
   if (const std::optional<Failure> cannot = replacement.Prepare()) {
     reporter.Fail(*cannot);
     return cannot->kind == Failure::Kind::kHeldOpen ? Outcome::kBusy : Outcome::kCannotWrite;
   }
   if (write.makeBackup &&
-      !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade, trial)) {
+      !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade)) {
     return Outcome::kCannotWrite;
   }
   switch (replacement.Commit(write.bytes, reporter)) {

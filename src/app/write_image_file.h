@@ -7,7 +7,6 @@
 #include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -43,6 +42,6 @@ bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayV
 // kCannotWrite for these two), then the replace in one step (kReplaceFailed;
 // kChangedUnconfirmed where it is made but its folder's sync failed).
 Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                       const ImageWrite& write, Reporter& reporter, const FileTrial& trial = {});
+                       const ImageWrite& write, Reporter& reporter);
 
 }  // namespace orvandel

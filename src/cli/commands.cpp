@@ -266,7 +266,7 @@ int RunApply(QCommandLineParser& parser) {
                      " found (--strict); nothing written");
       return kProblemsFound;
     }
-    applied = ApplySettingsText(files, *content, dryRun, reporter, {}, *wait);
+    applied = ApplySettingsText(files, *content, dryRun, reporter, *wait);
     // A change made but not confirmed is still told, change by change.
     if (!Succeeded(applied.status) && applied.status != Outcome::kChangedUnconfirmed) {
       return ExitStatusOf(applied.status);
@@ -283,10 +283,9 @@ int RunApply(QCommandLineParser& parser) {
     if (outcome.keysFound == 0) {
       // A stream is gone once read: check tells why when given the same text.
       const QString check =
-          IsStreamName(settings) ? "orvandel-cli check tells why, given the same settings"
-          : settings.startsWith('-')
-              ? "orvandel-cli check -- " + ShellWord(settings) + " tells why"
-              : "orvandel-cli check " + ShellWord(settings) + " tells why";
+          IsStreamName(settings)     ? "orvandel-cli check tells why, given the same settings"
+          : settings.startsWith('-') ? "orvandel-cli check -- " + ShellWord(settings) + " tells why"
+                                     : "orvandel-cli check " + ShellWord(settings) + " tells why";
       line(settings + ": no settings key found; " + check);
     }
     const qsizetype n = outcome.changes.size();
@@ -349,7 +348,7 @@ int RunRestore(QCommandLineParser& parser) {
   if (!wait) return kUsageError;
   const bool json = parser.isSet(kJson);
   RestoreReporter reporter(files.backup, json);
-  const Outcome outcome = RestoreGame(files, reporter, {}, *wait);
+  const Outcome outcome = RestoreGame(files, reporter, *wait);
   const bool restored = outcome == Outcome::kDone || outcome == Outcome::kChangedUnconfirmed;
   const int status = ExitStatusOf(outcome);
   if (json) {

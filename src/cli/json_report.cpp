@@ -11,9 +11,7 @@ namespace orvandel::cli {
 
 QJsonObject SettingJson(ResearchField field, std::int32_t level) {
   const auto stored = static_cast<std::uint8_t>(level & 0xFF);
-  return {{"field", Word(field)},
-          {"level", static_cast<std::int8_t>(stored)},
-          {"byte", stored}};
+  return {{"field", Word(field)}, {"level", static_cast<std::int8_t>(stored)}, {"byte", stored}};
 }
 
 QJsonArray ChangesJson(const std::vector<EffectChange>& changes) {

@@ -8,11 +8,10 @@
 
 namespace orvandel {
 
-ChunkedFile::ChunkedFile(Key, QString full, FileFault fault)
-    : full_(std::move(full)), fault_(fault), file_(full_) {}
+ChunkedFile::ChunkedFile(Key, QString full) : full_(std::move(full)), file_(full_) {}
 
 std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& reporter,
-                                               FileFault fault, const platform::FolderRef& locked) {
+                                               const platform::FolderRef& locked) {
   const QString full = FullPath(name);
   auto fail = [&](Failure::Kind kind, const QString& reason) {
     reporter.Fail({kind, full, reason});
@@ -22,9 +21,8 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
     return fail(Failure::Kind::kMissing,
                 QFileInfo(full).isDir() ? "Is a directory" : "No such file or directory");
   }
-  auto chunked = std::make_unique<ChunkedFile>(Key{}, full, fault);
+  auto chunked = std::make_unique<ChunkedFile>(Key{}, full);
   QFile& file = chunked->file_;
-  if (fault == FileFault::kOpenRead) return fail(Failure::Kind::kCannotOpen, file.errorString());
   const QFileInfo entry(full);
   if (const platform::FolderRef folder = platform::InFolder(entry.path(), locked);
       folder.handle != platform::kNoLock) {
@@ -34,7 +32,7 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
     // Unbuffered: each chunk goes straight from the system into the buffer.
     return fail(Failure::Kind::kCannotOpen, file.errorString());
   }
-  chunked->size_ = fault == FileFault::kSizeUnknown ? -1 : file.size();
+  chunked->size_ = file.size();
   if (chunked->size_ < 0) return fail(Failure::Kind::kCannotRead, file.errorString());
   return chunked;
 }
@@ -43,7 +41,7 @@ std::optional<qint64> ChunkedFile::ReadInto(char* to, qint64 count, Reporter& re
   qint64 got = 0;
   // A read may give fewer bytes than asked before the end; only 0 is the end.
   while (got < count) {
-    const qint64 now = fault_ == FileFault::kReadError ? -1 : file_.read(to + got, count - got);
+    const qint64 now = file_.read(to + got, count - got);
     if (now < 0) {
       reporter.Fail({Failure::Kind::kCannotRead, full_, file_.errorString()});
       return std::nullopt;
@@ -51,7 +49,6 @@ std::optional<qint64> ChunkedFile::ReadInto(char* to, qint64 count, Reporter& re
     if (now == 0) break;
     got += now;
   }
-  if (fault_ == FileFault::kShortRead && got > 0) got -= 1;
   position_ += got;
   if (got < count && position_ < size_) {
     reporter.Fail(

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "core/reporter.h"
-#include "files/file_fault.h"
 #include "files/folder_ref.h"
 
 namespace orvandel {
@@ -30,7 +29,6 @@ class ChunkedFile {
   // ReadWholeFile does, and returns nothing. A file of the locked folder
   // `locked` is opened through the lock's handle on it, not by its path.
   static std::unique_ptr<ChunkedFile> Open(const QString& name, Reporter& reporter,
-                                           FileFault fault = FileFault::kNone,
                                            const platform::FolderRef& locked = {});
 
   // The file's size when it was opened.
@@ -60,11 +58,10 @@ class ChunkedFile {
   };
 
  public:
-  ChunkedFile(Key, QString full, FileFault fault);
+  ChunkedFile(Key, QString full);
 
  private:
   const QString full_;
-  const FileFault fault_;
   QFile file_;
   qint64 size_ = 0;
   qint64 position_ = 0;

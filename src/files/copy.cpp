@@ -12,7 +12,7 @@ namespace {
 
 // Copies the open `source` into `copy`, a file just created, and syncs it:
 // the system's reason when that fails.
-std::optional<QString> CopyInto(QFile& source, FreshFile& copy, FileFault fault) {
+std::optional<QString> CopyInto(QFile& source, FreshFile& copy) {
   constexpr qint64 kChunk = 1 << 20;
   QByteArray chunk(kChunk, Qt::Uninitialized);
   qint64 copied = 0;
@@ -23,7 +23,6 @@ std::optional<QString> CopyInto(QFile& source, FreshFile& copy, FileFault fault)
     if (copy.WriteAll(QByteArrayView(chunk.constData(), got)) != got) return copy.ErrorString();
     copied += got;
   }
-  if (fault == FileFault::kBackupCopy) return QString();
   // A copy shorter than the source would be a broken backup that is never replaced.
   if (copied != source.size()) {
     return QString("%1 of %2 bytes copied; the file changed meanwhile")
@@ -38,11 +37,10 @@ std::optional<QString> CopyInto(QFile& source, FreshFile& copy, FileFault fault)
 // as a second link where the file system has them, else by a rename that does
 // not replace.
 platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
-                                            const FolderLock& folderLock, const FileTrial& trial) {
+                                            const FolderLock& folderLock) {
   const platform::FolderRef& folder = copy.Folder();
   const platform::Status linked = platform::HardLinkIn(folder, copy.Name(), to);
   if (linked.IsDone()) {
-    if (trial.observer) trial.observer->LinkMade(copy.Path(), folder.PathOf(to));
     copy.Remove();  // the copy's own name, which is no longer needed
     return linked;
   }
@@ -50,7 +48,6 @@ platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
   const platform::Status renamed =
       platform::RenameWithoutReplacingIn(folder, copy.Name(), to, folderLock);
   if (renamed.IsDone()) {
-    if (trial.observer) trial.observer->RenameMade(copy.Path(), folder.PathOf(to), false);
     copy.PutInPlace();
   }
   return renamed;
@@ -59,7 +56,7 @@ platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
 }  // namespace
 
 CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
-                                     const FolderLock& folderLock, FileTrial trial) {
+                                     const FolderLock& folderLock) {
   const auto failed = [&to](const QString& reason) {
     return CopyOutcome{Failure{Failure::Kind::kBackupNotMade, FullPath(to), reason}};
   };
@@ -78,14 +75,14 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
           : platform::OpenToRead(source);
   if (!opened.IsDone()) return failed(opened.reason);
   // Removed again on every way out but the rename.
-  FreshFile copy(folder, targetInfo.fileName(), trial);
+  FreshFile copy(folder, targetInfo.fileName());
   if (!copy.Create()) return failed(copy.ErrorString());
   // Before any byte: the original's permission bits, which may keep others out.
   platform::KeepGroupAndPermissions(source, copy.File());
-  if (std::optional<QString> reason = CopyInto(source, copy, trial.fault)) return failed(*reason);
+  if (std::optional<QString> reason = CopyInto(source, copy)) return failed(*reason);
 
   const platform::Status placed =
-      PutInPlaceWithoutReplacing(copy, targetInfo.fileName(), folderLock, trial);
+      PutInPlaceWithoutReplacing(copy, targetInfo.fileName(), folderLock);
   if (placed.IsExists()) {
     // Another process made the copy first, before any write of its own, so it
     // holds the untouched original too; anything else of that name is no backup.
@@ -95,7 +92,7 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
   if (!placed.IsDone()) return failed(placed.reason);
   // The backup's entry must be on the disk before the game is replaced: where
   // the system keeps entries in no order, the replace could get there first.
-  if (const platform::Status synced = SyncFolderOnTrial(folder, trial); !synced.IsDone()) {
+  if (const platform::Status synced = platform::SyncFolder(folder); !synced.IsDone()) {
     // The backup is there by now: say so, not that it was not made.
     return CopyOutcome{Failure{Failure::Kind::kBackupUnconfirmed, target, synced.reason}};
   }

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
@@ -25,6 +24,6 @@ struct CopyOutcome {
 // systems without hard links or a rename that refuses to replace (FAT,
 // exFAT), only that lock makes the copy safe. Reports nothing.
 CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
-                                     const FolderLock& folderLock, FileTrial trial = {});
+                                     const FolderLock& folderLock);
 
 }  // namespace orvandel

@@ -20,21 +20,19 @@ QString HiddenNameBeside(const QString& target) {
 
 }  // namespace
 
-qint64 WriteAll(QIODevice& file, QByteArrayView bytes,
-                const std::function<void(qint64 offset, QByteArrayView part)>& written) {
+qint64 WriteAll(QIODevice& file, QByteArrayView bytes) {
   qint64 done = 0;
   while (done < bytes.size()) {
     const qint64 now = file.write(bytes.data() + done, bytes.size() - done);
     if (now < 0) return done > 0 ? done : -1;
     if (now == 0) break;
-    if (written) written(done, bytes.sliced(done, now));
     done += now;
   }
   return done;
 }
 
-FreshFile::FreshFile(platform::FolderRef folder, const QString& target, const FileTrial& trial)
-    : folder_(std::move(folder)), target_(target), trial_(trial) {}
+FreshFile::FreshFile(platform::FolderRef folder, const QString& target)
+    : folder_(std::move(folder)), target_(target) {}
 
 FreshFile::~FreshFile() { Remove(); }
 
@@ -45,7 +43,6 @@ bool FreshFile::Create() {
     if (created.IsDone()) {
       name_ = name;
       path_ = folder_.PathOf(name);
-      if (trial_.observer) trial_.observer->FileCreated(path_);
       return true;
     }
     error_ = created.reason;
@@ -55,28 +52,11 @@ bool FreshFile::Create() {
   return false;
 }
 
-qint64 FreshFile::WriteAll(QByteArrayView bytes) {
-  const qint64 done = orvandel::WriteAll(file_, bytes, [&](qint64 offset, QByteArrayView part) {
-    if (trial_.observer) trial_.observer->BytesWritten(path_, written_ + offset, part);
-  });
-  if (done > 0) written_ += done;
-  return done;
-}
-
-platform::Status SyncFolderOnTrial(const platform::FolderRef& folder, const FileTrial& trial) {
-  const platform::Status synced = trial.fault == FileFault::kSyncFolder
-                                      ? platform::Status::Failed("cannot sync it")
-                                      : platform::SyncFolder(folder);
-  if (synced.IsDone() && trial.observer) trial.observer->FolderSynced(folder.path);
-  return synced;
-}
+qint64 FreshFile::WriteAll(QByteArrayView bytes) { return orvandel::WriteAll(file_, bytes); }
 
 platform::Status FreshFile::SyncAndClose() {
-  const platform::Status synced = trial_.fault == FileFault::kSyncData
-                                      ? platform::Status::Failed("cannot sync it")
-                                      : platform::SyncToDisk(file_);
+  const platform::Status synced = platform::SyncToDisk(file_);
   if (!synced.IsDone()) return synced;
-  if (trial_.observer) trial_.observer->FileSynced(path_);
   file_.close();
   if (file_.error() != QFileDevice::NoError) return platform::Status::Failed(file_.errorString());
   return platform::Status::Done();
@@ -86,9 +66,7 @@ void FreshFile::Remove() {
   if (name_.isEmpty()) return;
   file_.close();
   // Through the platform layer, which waits out a virus scan of the new file.
-  if (platform::RemoveIn(folder_, name_).IsDone() && trial_.observer) {
-    trial_.observer->FileRemoved(path_);
-  }
+  platform::RemoveIn(folder_, name_);
   name_.clear();
   path_.clear();
 }

@@ -3,9 +3,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
-#include <functional>
 
-#include "files/file_trial.h"
 #include "files/platform.h"
 
 namespace orvandel {
@@ -13,22 +11,15 @@ namespace orvandel {
 // Writes until every byte is in or a write fails: a write cut short (a full
 // disk, a size limit) is tried again, so that its failure leaves the system's
 // reason in errorString(). Gives the count written, or -1 when no byte was.
-// `written` is told of each write that took bytes, by offset from the first.
-qint64 WriteAll(QIODevice& file, QByteArrayView bytes,
-                const std::function<void(qint64 offset, QByteArrayView part)>& written = {});
-
-// Syncs the entries made or removed in `folder` to the disk, as the trial may
-// have it fail, and tells the trial's observer once they are there.
-platform::Status SyncFolderOnTrial(const platform::FolderRef& folder, const FileTrial& trial);
+qint64 WriteAll(QIODevice& file, QByteArrayView bytes);
 
 // A new file under a hidden name of its own in `folder`, beside the entry
 // `target`, that is to be put in place as `target` once written and synced:
 // the one way the file layer writes a file that must survive a power cut.
-// Each step that reaches the disk is told to the trial's observer. Removed
-// again when it goes out of scope unless PutInPlace() was called.
+// Removed again when it goes out of scope unless PutInPlace() was called.
 class FreshFile {
  public:
-  FreshFile(platform::FolderRef folder, const QString& target, const FileTrial& trial);
+  FreshFile(platform::FolderRef folder, const QString& target);
   ~FreshFile();
   FreshFile(const FreshFile&) = delete;
   FreshFile& operator=(const FreshFile&) = delete;
@@ -56,7 +47,7 @@ class FreshFile {
 
   QFile& File() { return file_; }
   const platform::FolderRef& Folder() const { return folder_; }
-  // Its own name in the folder, and its full path, for messages and the observer.
+  // Its own name in the folder, and its full path, for messages.
   const QString& Name() const { return name_; }
   const QString& Path() const { return path_; }
   QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
@@ -64,12 +55,10 @@ class FreshFile {
  private:
   const platform::FolderRef folder_;
   const QString target_;
-  const FileTrial trial_;
   QFile file_;
   QString name_;  // empty until created, and once put in place or removed
   QString path_;
   QString error_;  // why it could not be created
-  qint64 written_ = 0;
 };
 
 }  // namespace orvandel

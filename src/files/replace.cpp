@@ -87,30 +87,28 @@ std::optional<Failure> WhyReplaceWouldFail(const QString& name) {
 
 std::optional<Failure> WhyCannotReplace(const QString& name) {
   // Made for real, and removed again at once.
-  return Replacement(name, {}).Prepare();
+  return Replacement(name).Prepare();
 }
 
 // The replacement is made beside the file a followed link leads to.
-Replacement::Replacement(const QString& name, FileTrial trial)
+Replacement::Replacement(const QString& name)
     : full_(FullPath(name)),
       target_(WrittenPath(full_)),
       folder_{QFileInfo(target_).path()},
       entry_(QFileInfo(target_).fileName()),
-      trial_(trial),
-      file_(folder_, entry_, trial) {}
+      file_(folder_, entry_) {}
 
-Replacement::Replacement(const FolderLock& lock, const QString& name, FileTrial trial)
+Replacement::Replacement(const FolderLock& lock, const QString& name)
     : full_(lock.Ref().PathOf(name)),
       target_(full_),
       folder_(lock.Ref()),
       entry_(name),
-      trial_(trial),
-      file_(folder_, entry_, trial) {}
+      file_(folder_, entry_) {}
 
 std::optional<Failure> Replacement::Prepare() {
   if (std::optional<Failure> refusal = WriteRefusal(full_, target_)) return refusal;
   replacing_ = QFileInfo::exists(target_);
-  if (trial_.fault == FileFault::kCreate || !file_.Create()) {
+  if (!file_.Create()) {
     return Failure{Failure::Kind::kCannotCreate, full_, file_.ErrorString()};
   }
   return std::nullopt;
@@ -122,13 +120,7 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
     return ReplaceResult::kUnchanged;
   };
   const qint64 count = bytes.size();
-  qint64 written = -1;
-  if (trial_.fault == FileFault::kShortWrite) {
-    written = file_.WriteAll(bytes.first(count / 2));
-    if (written == count) written = count - 1;
-  } else if (trial_.fault != FileFault::kWriteError) {
-    written = file_.WriteAll(bytes);
-  }
+  const qint64 written = file_.WriteAll(bytes);
   if (written != count) {
     ReportUnwritten(file_.File(), full_, written, count, reporter);
     return ReplaceResult::kUnchanged;
@@ -140,9 +132,7 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
     return fail(Failure::Kind::kCannotWrite, synced.reason);
   }
 
-  const platform::Status renamed = trial_.fault == FileFault::kReplace
-                                       ? platform::Status::Failed("cannot replace it")
-                                       : platform::ReplaceByRenameIn(folder_, file_.Name(), entry_);
+  const platform::Status renamed = platform::ReplaceByRenameIn(folder_, file_.Name(), entry_);
   if (!renamed.IsDone()) {
     // Where another program's open handle stopped the replace, the game or
     // the new file (a virus scan), for longer than was waited, that is the news.
@@ -152,11 +142,10 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
     }
     return fail(Failure::Kind::kCannotWrite, renamed.reason);
   }
-  if (trial_.observer) trial_.observer->RenameMade(file_.Path(), target_, replacing_);
   file_.PutInPlace();
   // Until the folder's entry is on the disk, a power cut can bring back the
   // old file, after success was reported.
-  if (const platform::Status synced = SyncFolderOnTrial(folder_, trial_); !synced.IsDone()) {
+  if (const platform::Status synced = platform::SyncFolder(folder_); !synced.IsDone()) {
     // Too late to keep the old file: the change is made, unconfirmed.
     reporter.Fail({Failure::Kind::kChangedUnconfirmed, full_, synced.reason});
     return ReplaceResult::kUnconfirmed;
@@ -166,9 +155,8 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
 
 namespace {
 
-ReplaceResult Replace(const QString& name, QByteArrayView bytes, Reporter& reporter,
-                      const FileTrial& trial) {
-  Replacement replacement(name, trial);
+ReplaceResult Replace(const QString& name, QByteArrayView bytes, Reporter& reporter) {
+  Replacement replacement(name);
   if (const std::optional<Failure> cannot = replacement.Prepare()) {
     reporter.Fail(*cannot);
     return ReplaceResult::kUnchanged;
@@ -178,9 +166,8 @@ ReplaceResult Replace(const QString& name, QByteArrayView bytes, Reporter& repor
 
 }  // namespace
 
-bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
-                        FileTrial trial) {
-  return Replace(name, bytes, reporter, trial) == ReplaceResult::kReplaced;
+bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter) {
+  return Replace(name, bytes, reporter) == ReplaceResult::kReplaced;
 }
 
 ReplaceResult WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter) {
@@ -188,7 +175,7 @@ ReplaceResult WriteOutputFile(const QString& name, QByteArrayView bytes, Reporte
     return WriteDirectly(FullPath(name), bytes, reporter) ? ReplaceResult::kReplaced
                                                           : ReplaceResult::kUnchanged;
   }
-  return Replace(name, bytes, reporter, {});
+  return Replace(name, bytes, reporter);
 }
 
 }  // namespace orvandel

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_lock.h"
 #include "files/fresh_file.h"
 
@@ -36,12 +35,12 @@ std::optional<Failure> WhyReplaceWouldFail(const QString& name);
 class Replacement {
  public:
   // The file a name leads to, links followed, as a shell's redirection does.
-  Replacement(const QString& name, FileTrial trial);
+  explicit Replacement(const QString& name);
   // The entry `name` of the folder `lock` holds, worked on through the lock's
   // handle on it: a file found once (the game), whose name is not looked up
   // again, so that a link put in its place since is replaced, not followed
   // out of the folder that was locked.
-  Replacement(const FolderLock& lock, const QString& name, FileTrial trial);
+  Replacement(const FolderLock& lock, const QString& name);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
@@ -55,7 +54,6 @@ class Replacement {
   const QString target_;  // the file replaced, by its full path
   const platform::FolderRef folder_;
   const QString entry_;  // its name in folder_
-  const FileTrial trial_;
   FreshFile file_;
   bool replacing_ = false;
 };
@@ -66,8 +64,7 @@ class Replacement {
 // before it returns true. On any other outcome exactly one error message is
 // shown: the old file stays as it was, but for a folder sync that failed
 // after the rename (kUnconfirmed, which WriteOutputFile tells apart).
-bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter,
-                        FileTrial trial = {});
+bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter);
 
 // Writes a command's output: a device or a pipe directly, as a shell's
 // redirection does (no replacement can be made beside them); anything else is

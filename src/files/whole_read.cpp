@@ -30,8 +30,8 @@ QByteArray AlignedBuffer(qint64 size) {
   }
 }
 
-std::optional<QByteArray> Allocate(qint64 size, FileFault fault) {
-  if (fault == FileFault::kNoMemory || size > kMaxWholeFileSize) return std::nullopt;
+std::optional<QByteArray> Allocate(qint64 size) {
+  if (size > kMaxWholeFileSize) return std::nullopt;
   try {
     QByteArray buffer = AlignedBuffer(size);
     if (buffer.size() != size) return std::nullopt;
@@ -46,12 +46,12 @@ std::optional<QByteArray> Allocate(qint64 size, FileFault fault) {
 
 // Opened and read as a chunked file, which shows the same messages, but in
 // one read straight into the buffer, which is all the copying there is.
-std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter, FileTrial trial,
+std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
                                         const platform::FolderRef& locked) {
-  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(name, reporter, trial.fault, locked);
+  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(name, reporter, locked);
   if (!file) return std::nullopt;
   const qint64 size = file->Size();
-  std::optional<QByteArray> buffer = Allocate(size, trial.fault);
+  std::optional<QByteArray> buffer = Allocate(size);
   if (!buffer) {
     reporter.Fail({Failure::Kind::kNoMemory, file->FullName(), "Cannot allocate memory", size});
     return std::nullopt;

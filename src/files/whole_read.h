@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "core/reporter.h"
-#include "files/file_trial.h"
 #include "files/folder_ref.h"
 
 namespace orvandel {
@@ -20,7 +19,6 @@ inline constexpr qint64 kMaxWholeFileSize = std::numeric_limits<std::int32_t>::m
 // zero byte, as QByteArray keeps.
 // A file of the locked folder `locked` is read through the lock's handle.
 std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
-                                        FileTrial trial = {},
                                         const platform::FolderRef& locked = {});
 
 }  // namespace orvandel

@@ -19,14 +19,13 @@ QByteArrayView TrimControls(QByteArrayView text) {
   return text;
 }
 
-std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter,
-                                           FileFault fault) {
+std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter) {
   if (!IsExistingFile(path)) {
     reporter.Fail({Failure::Kind::kSettingsMissing, path,
                    QFileInfo(path).isDir() ? "Is a directory" : "No such file or directory"});
     return std::nullopt;
   }
-  return ReadWholeFile(path, reporter, fault);
+  return ReadWholeFile(path, reporter);
 }
 
 std::optional<QByteArray> ReadSettingsInput(const QString& path, Reporter& reporter) {
@@ -34,8 +33,8 @@ std::optional<QByteArray> ReadSettingsInput(const QString& path, Reporter& repor
   return ReadSettingsFile(path, reporter);
 }
 
-bool LoadSettings(EditState& state, const QString& path, Reporter& reporter, FileFault fault) {
-  const std::optional<QByteArray> content = ReadSettingsFile(path, reporter, fault);
+bool LoadSettings(EditState& state, const QString& path, Reporter& reporter) {
+  const std::optional<QByteArray> content = ReadSettingsFile(path, reporter);
   if (!content) return false;
   TakeSettingsText(state, *content);
   return true;

@@ -8,7 +8,6 @@
 
 #include "core/edit_state.h"
 #include "core/reporter.h"
-#include "files/file_fault.h"
 
 namespace orvandel {
 
@@ -17,8 +16,7 @@ inline constexpr qsizetype kSettingsLineLimit = 1200;
 
 // A settings file's whole bytes, or nothing after one message: "File P not
 // found" with the path as given, or the file layer's read message.
-std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter,
-                                           FileFault fault = FileFault::kNone);
+std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter);
 
 // A settings file as a command line names it: "-" (standard input), a pipe
 // or a device is read to its end as a stream, anything else as
@@ -28,8 +26,7 @@ std::optional<QByteArray> ReadSettingsInput(const QString& path, Reporter& repor
 // Reads a settings file and overwrites Field and Level of every effect whose
 // key it holds. A missing or unreadable file changes nothing after its message
 // and gives false.
-bool LoadSettings(EditState& state, const QString& path, Reporter& reporter,
-                  FileFault fault = FileFault::kNone);
+bool LoadSettings(EditState& state, const QString& path, Reporter& reporter);
 
 // What LoadSettings does with the bytes it read: keeps them up to the first
 // zero byte as SettingsText and overwrites Field and Level of every effect

@@ -92,8 +92,9 @@ void Editor::ShowSettings() {
     state_.Effects[k].Level = shown;
     // Only the game's own levels: a settings file's are its own business.
     beyondBox_[k] = fillingAtStartUp_ && held != shown
-                        ? QString("The game holds %1; this box shows at most %2, and Apply "
-                                  "stores %3")
+                        ? QString(
+                              "The game holds %1; this box shows at most %2, and Apply "
+                              "stores %3")
                               .arg(held)
                               .arg(rows_[k].levelBox->Maximum())
                               .arg(shown)
@@ -156,8 +157,7 @@ void Editor::LoadSettingsFile(const QString& path) {
 void Editor::CloseClicked() { close(); }
 
 void Editor::ApplyClicked() {
-  const AppliedSettings applied =
-      ApplySettings(state_, game_, reporter_, FileFault::kNone, WaitBehindBusyCursor());
+  const AppliedSettings applied = ApplySettings(state_, game_, reporter_, WaitBehindBusyCursor());
   // A change made but not confirmed on the disk has been told as such: the
   // game no longer holds what this window read, so there is nothing to go on with.
   if (applied.outcome == Outcome::kChangedUnconfirmed) {

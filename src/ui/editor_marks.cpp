@@ -70,7 +70,8 @@ void Editor::ShowMark(int effectIndex) {
       marked ? OriginalSettingText(originalGame_->effects[effectIndex]) : QString();
   // A level the box cannot show is told on the level box, after the mark.
   const QString& beyond = beyondBox_[effectIndex];
-  const QString levelText = text.isEmpty() || beyond.isEmpty() ? text + beyond : text + ". " + beyond;
+  const QString levelText =
+      text.isEmpty() || beyond.isEmpty() ? text + beyond : text + ". " + beyond;
   if (marked == marked_[effectIndex] && row.label->toolTip() == text &&
       row.levelBox->whatsThis() == levelText) {
     return;

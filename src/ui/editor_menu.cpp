@@ -216,7 +216,7 @@ void Editor::BackUpGameClicked() {
   if (!gameOpen_ || !isVisible()) return;
   ExamineOriginalGame();
   if (!actions().contains(backUpAction_)) return;
-  BackUpGame(game_, reporter_, {}, WaitBehindBusyCursor());
+  BackUpGame(game_, reporter_, WaitBehindBusyCursor());
   // The backup is a copy now: the marks, the reset and the restore follow it.
   ExamineOriginalGame();
 }

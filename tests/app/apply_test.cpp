@@ -12,6 +12,7 @@
 #include "image/scanner.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
@@ -134,10 +135,15 @@ TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
 }
 
 TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   Load(ImagePlan{});
   state.Effects[0].Level = 7;
   const QString p = testing::ShownPath(dir.path() + "/EU2.exe");
-  ASSERT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder, FileFault::kWriteError));
+  {
+    testing::SystemRecording system(dir.path());
+    system.Refuse({testing::SystemFault::Call::kWrite, "EU2.exe", ENOSPC});
+    ASSERT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  }
   EXPECT_EQ(recorder.messages, QStringList({"Error: Cannot write file: \"" + p + "\" !",
                                             "Error: EU2.exe write error!"}));
   EXPECT_EQ(OnDisk(), original);

@@ -149,11 +149,11 @@ TEST_F(FatDriveTest, EveryLetterCaseOfAFolderIsOneGameUnderOneLock) {
     Recorder busy;
     LockWait noWait;
     noWait.limit = std::chrono::milliseconds(0);
-    EXPECT_EQ(ApplySettingsFile(ResolveGame(drive.Path("GAME")),
-                                Settings("T\r\nAllowMerchants;infra;6\r\n"), false, busy, {},
-                                noWait)
-                  .status,
-              Outcome::kBusy);
+    EXPECT_EQ(
+        ApplySettingsFile(ResolveGame(drive.Path("GAME")),
+                          Settings("T\r\nAllowMerchants;infra;6\r\n"), false, busy, noWait)
+            .status,
+        Outcome::kBusy);
     EXPECT_EQ(ReadFile(drive.Path("Game/EU2.exe")), original);
   }
 
@@ -171,7 +171,8 @@ TEST_F(FatDriveTest, EveryLetterCaseOfAFolderIsOneGameUnderOneLock) {
     });
     std::jthread other([&] {
       Recorder recorder;
-      second = ApplySettingsFile(ResolveGame(drive.Path("GAME")), artillery, false, recorder).status;
+      second =
+          ApplySettingsFile(ResolveGame(drive.Path("GAME")), artillery, false, recorder).status;
     });
   }
   EXPECT_EQ(first, Outcome::kDone);

@@ -1,8 +1,9 @@
 // Every failure point of the file layer and the backup, forced on each path
 // that touches files (start-up, apply, loading settings): each shows exactly
 // its messages, and the game executable on disk stays byte for byte as it was.
-// Real conditions are made where they can be; the FileFault seam forces the
-// rest. Also hostile settings files, which must pass without a message.
+// Real conditions are made where they can be; the system is made to refuse a
+// call for the rest (where it can be). Also hostile settings files, which
+// must pass without a message.
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,16 @@
 #include "image_builder.h"
 #include "recorder.h"
 #include "settings/settings_reader.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
 
 using testing::BuildImage;
 using testing::Recorder;
+using testing::SystemFault;
 using testing::WriteFile;
+using Call = SystemFault::Call;
 
 constexpr qint64 k2GiB = qint64{1} << 31;
 
@@ -49,7 +53,7 @@ struct Case {
   const char* what;
   Step step;
   Condition condition;
-  FileFault fault;
+  std::optional<SystemFault> fault;  // refused by the system during the step
   Named named;
   // Messages with %1 for the path shown (the lower-cased full path, or the
   // settings path as passed for "not found") and %2 for the file's size.
@@ -72,36 +76,82 @@ const QString kNotFound = "Error: File %1 not found";
 using enum Step;
 using enum Condition;
 using enum Named;
-using enum FileFault;
+
+constexpr std::nullopt_t kNone = std::nullopt;
+std::optional<SystemFault> Refused(Call call, const char* name, int error = EIO,
+                                   bool partly = false) {
+  return SystemFault{call, name, error, partly};
+}
 
 const Case kCases[] = {
     // Reading the game executable at start-up: the program ends after one message.
     {"missing", kStartUp, kMissing, kNone, kGameExe, {kNotExist}},
     {"folder", kStartUp, kFolder, kNone, kGameExe, {kNotExist}},
-    {"cannot open", kStartUp, kAsIs, kOpenRead, kGameExe, {kCannotOpen}},
-    {"size unknown", kStartUp, kAsIs, kSizeUnknown, kGameExe, {kCannotRead}},
+    {"cannot open",
+     kStartUp,
+     kAsIs,
+     Refused(Call::kOpenToRead, "EU2.exe", EACCES),
+     kGameExe,
+     {kCannotOpen}},
     {"no memory (2 GiB)", kStartUp, kSparse2GiB, kNone, kGameExe, {kCannotAllocate}},
-    {"no memory", kStartUp, kAsIs, kNoMemory, kGameExe, {kCannotAllocate}},
-    {"read error", kStartUp, kAsIs, kReadError, kGameExe, {kCannotRead}},
-    {"short read", kStartUp, kAsIs, kShortRead, kGameExe, {kNotWholeRead}},
+    {"read error", kStartUp, kAsIs, Refused(Call::kRead, "EU2.exe"), kGameExe, {kCannotRead}},
+    {"short read",
+     kStartUp,
+     kAsIs,
+     Refused(Call::kRead, "EU2.exe", EIO, true),
+     kGameExe,
+     {kNotWholeRead}},
     // The backup: its notice, then its failure; no backup is left behind.
     {"backup is a folder", kStartUp, kBackupIsFolder, kNone, kBackup, {kNotice, kNoBackup}},
-    {"backup copy fails", kStartUp, kAsIs, kBackupCopy, kBackup, {kNotice, kNoBackup}},
+    {"backup copy fails",
+     kStartUp,
+     kAsIs,
+     Refused(Call::kWrite, "EU2.backup.exe", ENOSPC),
+     kBackup,
+     {kNotice, kNoBackup}},
     // Writing the patched image: the writer's message, then the apply's own.
     {"read-only", kApply, kReadOnly, kNone, kGameExe, {kCannotCreate, kApplyFailed}},
-    {"cannot create", kApply, kAsIs, kCreate, kGameExe, {kCannotCreate, kApplyFailed}},
-    {"write error", kApply, kAsIs, kWriteError, kGameExe, {kCannotWrite, kApplyFailed}},
-    {"short write", kApply, kAsIs, kShortWrite, kGameExe, {kNotWholeWritten, kApplyFailed}},
-    {"replace fails", kApply, kAsIs, kReplace, kGameExe, {kCannotWrite, kApplyFailed}},
+    {"cannot create",
+     kApply,
+     kAsIs,
+     Refused(Call::kCreate, "EU2.exe", ENOSPC),
+     kGameExe,
+     {kCannotCreate, kApplyFailed}},
+    {"write error",
+     kApply,
+     kAsIs,
+     Refused(Call::kWrite, "EU2.exe", ENOSPC),
+     kGameExe,
+     {kCannotWrite, kApplyFailed}},
+    {"short write",
+     kApply,
+     kAsIs,
+     Refused(Call::kWrite, "EU2.exe", ENOSPC, true),
+     kGameExe,
+     {kNotWholeWritten, kApplyFailed}},
+    {"replace fails",
+     kApply,
+     kAsIs,
+     Refused(Call::kRename, "EU2.exe"),
+     kGameExe,
+     {kCannotWrite, kApplyFailed}},
     // Reading a settings file: one message, and the settings stay as they were.
     {"missing", kLoad, kMissing, kNone, kSettings, {kNotFound}},
     {"folder", kLoad, kFolder, kNone, kSettings, {kNotFound}},
-    {"cannot open", kLoad, kAsIs, kOpenRead, kSettings, {kCannotOpen}},
-    {"size unknown", kLoad, kAsIs, kSizeUnknown, kSettings, {kCannotRead}},
+    {"cannot open",
+     kLoad,
+     kAsIs,
+     Refused(Call::kOpenToRead, "my.ksr", EACCES),
+     kSettings,
+     {kCannotOpen}},
     {"no memory (2 GiB)", kLoad, kSparse2GiB, kNone, kSettings, {kCannotAllocate}},
-    {"no memory", kLoad, kAsIs, kNoMemory, kSettings, {kCannotAllocate}},
-    {"read error", kLoad, kAsIs, kReadError, kSettings, {kCannotRead}},
-    {"short read", kLoad, kAsIs, kShortRead, kSettings, {kNotWholeRead}},
+    {"read error", kLoad, kAsIs, Refused(Call::kRead, "my.ksr"), kSettings, {kCannotRead}},
+    {"short read",
+     kLoad,
+     kAsIs,
+     Refused(Call::kRead, "my.ksr", EIO, true),
+     kSettings,
+     {kNotWholeRead}},
 };
 
 // Size, time of last change and, for files a test can afford to read, content.
@@ -193,6 +243,7 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
                              : c.step == Step::kApply ? "apply: "
                                                       : "load: ") +
                  c.what);
+    if (c.fault && !testing::SystemRecording::Available()) continue;
     for (const QString& entry : Entries()) {
       if (QFileInfo(Path(entry)).isDir()) {
         ASSERT_TRUE(QDir(Path(entry)).removeRecursively());
@@ -207,7 +258,6 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
 
     EditState state;
     Recorder recorder;
-    const FileFault startUpFault = c.step == Step::kStartUp ? c.fault : FileFault::kNone;
     if (c.step != Step::kStartUp) {
       ASSERT_TRUE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder));
       ASSERT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
@@ -222,19 +272,23 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
     const QStringList entries = Entries();
     const EditState before = state;
 
-    switch (c.step) {
-      case Step::kStartUp:
-        EXPECT_FALSE(
-            RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder, startUpFault));
-        break;
-      case Step::kApply:
-        EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder, c.fault));
-        break;
-      case Step::kLoad:
-        LoadSettings(state, Path("my.ksr"), recorder, c.fault);
-        EXPECT_EQ(state.Effects, before.Effects);
-        EXPECT_EQ(state.SettingsText, before.SettingsText);
-        break;
+    {
+      testing::SystemRecording system(dir.path());
+      if (c.fault) system.Refuse(*c.fault);
+      switch (c.step) {
+        case Step::kStartUp:
+          EXPECT_FALSE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder));
+          break;
+        case Step::kApply:
+          EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+          break;
+        case Step::kLoad:
+          LoadSettings(state, Path("my.ksr"), recorder);
+          EXPECT_EQ(state.Effects, before.Effects);
+          EXPECT_EQ(state.SettingsText, before.SettingsText);
+          break;
+      }
+      EXPECT_TRUE(!c.fault || system.AllRefused());
     }
 
     QStringList expected;

@@ -19,6 +19,7 @@
 #include "files/folder_lock.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
@@ -27,7 +28,10 @@ using namespace std::chrono_literals;
 using testing::BuildImage;
 using testing::ReadFile;
 using testing::Recorder;
+using testing::SystemFault;
+using testing::SystemRecording;
 using testing::WriteFile;
+using Call = SystemFault::Call;
 
 const QString kBusy =
     "Error: EU2.exe is being changed by another program, which did not finish while this one "
@@ -92,24 +96,27 @@ struct GameFolder {
 TEST(GameLockTest, EveryUseCaseTellsWhatItMetUnderTheLockOnlyOnceItIsLetGo) {
   const struct {
     const char* what;
+    std::optional<SystemFault> fault;  // refused by the system, where it can be
     std::function<void(GameFolder&, Reporter&)> run;
     QStringList messages;  // %1: the game executable as the window shows it
   } cases[] = {
       {"the window's apply, whose write fails",
+       SystemFault{Call::kWrite, "EU2.exe", ENOSPC},
        [](GameFolder& game, Reporter& reporter) {
          EditState state = game.Loaded();
-         EXPECT_FALSE(ApplySettings(state, game.files, reporter, FileFault::kWriteError));
+         EXPECT_FALSE(ApplySettings(state, game.files, reporter));
        },
        {"Error: Cannot write file: \"%1\" !", kApplyFailed}},
       {"the start-up, whose backup fails",
+       SystemFault{Call::kWrite, "EU2.backup.exe", ENOSPC},
        [](GameFolder& game, Reporter& reporter) {
          EditState state;
-         EXPECT_FALSE(
-             RunStartUp(state, game.dir.path(), game.files, reporter, FileFault::kBackupCopy));
+         EXPECT_FALSE(RunStartUp(state, game.dir.path(), game.files, reporter));
        },
        {"Information: Original EU2.exe is copied to EU2.backup.exe",
         "Error: Cannot create backup file: \"%2\" !"}},
       {"a settings file applied to a game too small",
+       {},
        [](GameFolder& game, Reporter& reporter) {
          ASSERT_TRUE(WriteFile(game.Exe(), "tiny"));
          ASSERT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
@@ -119,6 +126,7 @@ TEST(GameLockTest, EveryUseCaseTellsWhatItMetUnderTheLockOnlyOnceItIsLetGo) {
        },
        {"Error: EU2.exe does not match!"}},
       {"a restore without a backup",
+       {},
        [](GameFolder& game, Reporter& reporter) {
          EXPECT_EQ(RestoreGame(game.files, reporter), Outcome::kCannotUseInput);
        },
@@ -126,9 +134,15 @@ TEST(GameLockTest, EveryUseCaseTellsWhatItMetUnderTheLockOnlyOnceItIsLetGo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.fault && !SystemRecording::Available()) continue;
     GameFolder game;
     LockProbe probe(game.dir.path());
-    c.run(game, probe);
+    {
+      SystemRecording system(game.dir.path());
+      if (c.fault) system.Refuse(*c.fault);
+      c.run(game, probe);
+      EXPECT_TRUE(!c.fault || system.AllRefused());
+    }
     QStringList expected;
     for (const QString& m : c.messages) {
       expected << QString(m)
@@ -151,8 +165,7 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
 
   Recorder recorder;
   LockWait wait = WaitUpTo(200ms);
-  EXPECT_EQ(ApplySettings(state, game.files, recorder, FileFault::kNone, wait).outcome,
-            Outcome::kBusy);
+  EXPECT_EQ(ApplySettings(state, game.files, recorder, wait).outcome, Outcome::kBusy);
   EXPECT_EQ(recorder.messages, QStringList({kBusy, kApplyFailed}));
   EXPECT_EQ(ReadFile(game.Exe()), game.original);
   EXPECT_EQ(game.Names(), names);
@@ -163,7 +176,7 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
   wait.limit = 2'000ms;
   wait.onWaiting = [&] { recorder.messages << "busy cursor"; };
   wait.onWaited = [&] { recorder.messages << "normal cursor"; };
-  EXPECT_FALSE(ApplySettings(state, game.files, recorder, FileFault::kNone, wait));
+  EXPECT_FALSE(ApplySettings(state, game.files, recorder, wait));
   EXPECT_EQ(recorder.messages, QStringList({"busy cursor", "normal cursor", kBusy, kApplyFailed}));
   EXPECT_EQ(ReadFile(game.Exe()), game.original);
 
@@ -173,7 +186,7 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
     recorder.messages << "busy cursor";
     other.reset();
   };
-  EXPECT_TRUE(ApplySettings(state, game.files, recorder, FileFault::kNone, wait));
+  EXPECT_TRUE(ApplySettings(state, game.files, recorder, wait));
   EXPECT_EQ(recorder.messages, QStringList({"busy cursor", "normal cursor"}));
   EXPECT_NE(ReadFile(game.Exe()), game.original);
 }
@@ -183,14 +196,13 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
 // told apart by the outcome. The backup's own failed sync leaves the backup
 // there, said so, and the game as it was.
 TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   const QString kUnconfirmed =
       "Error: EU2.exe is changed, but the system did not confirm that the change is on the "
-      "disk: cannot sync it";
+      "disk: Input/output error";
   const auto applyFile = [](GameFolder& game, Reporter& reporter) {
     EXPECT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
-    return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter,
-                             FileFault::kSyncFolder)
-        .status;
+    return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter).status;
   };
   const struct {
     const char* what;
@@ -199,21 +211,22 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
     QStringList messages;  // %1: the backup's true path
     bool changed;
   } cases[] = {
-      {"the window's apply", false,
+      {"the window's apply",
+       false,
        [](GameFolder& game, Reporter& reporter) {
          EditState state = game.Loaded();
          state.Effects[21].Level += 1;
-         return ApplySettings(state, game.files, reporter, FileFault::kSyncFolder).outcome;
+         return ApplySettings(state, game.files, reporter).outcome;
        },
-       {kUnconfirmed}, true},
-      {"a settings file's apply that makes the backup", false,
+       {kUnconfirmed},
+       true},
+      {"a settings file's apply that makes the backup",
+       false,
        applyFile,
        {"Error: The backup \"%1\" is made, but the system did not confirm that it is on the "
-        "disk: cannot sync it. Nothing else was written."},
+        "disk: Input/output error. Nothing else was written."},
        false},
-      {"a settings file's apply with a backup there", true,
-       applyFile,
-       {kUnconfirmed}, true},
+      {"a settings file's apply with a backup there", true, applyFile, {kUnconfirmed}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +236,12 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
       ASSERT_TRUE(WriteFile(backup, game.original));
     }
     Recorder recorder;
-    const Outcome outcome = c.run(game, recorder);
+    Outcome outcome;
+    {
+      SystemRecording system(game.dir.path());
+      system.Refuse({Call::kSyncFolder});
+      outcome = c.run(game, recorder);
+    }
     EXPECT_EQ(outcome, c.changed ? Outcome::kChangedUnconfirmed : Outcome::kCannotWrite);
     QStringList expected;
     for (const QString& m : c.messages) {
@@ -244,8 +262,9 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
   state.Effects[21].Level += 1;
   Recorder recorder;
   ASSERT_TRUE(ApplySettings(state, game.files, recorder));
-  EXPECT_EQ(RestoreGame(game.files, recorder, FileFault::kSyncFolder),
-            Outcome::kChangedUnconfirmed);
+  SystemRecording system(game.dir.path());
+  system.Refuse({Call::kSyncFolder});
+  EXPECT_EQ(RestoreGame(game.files, recorder), Outcome::kChangedUnconfirmed);
   EXPECT_EQ(recorder.messages, QStringList{kUnconfirmed});
   EXPECT_EQ(ReadFile(game.Exe()), game.original);
 }

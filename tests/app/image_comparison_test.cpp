@@ -15,6 +15,7 @@
 #include "image/site_bytes.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
@@ -172,11 +173,20 @@ TEST_F(ImageComparisonTest, AFileHoldsTheImageOnlyWhereEveryByteIsAsRead) {
   EXPECT_TRUE(recorder.messages.isEmpty());
 
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
-  for (const FileFault fault : {FileFault::kOpenRead, FileFault::kReadError}) {
+  if (!testing::SystemRecording::Available()) return;
+  using Call = testing::SystemFault::Call;
+  for (const testing::SystemFault fault :
+       {testing::SystemFault{Call::kOpenToRead, "EU2.exe", EACCES},
+        testing::SystemFault{Call::kRead, "EU2.exe"}}) {
+    // Once for the whole read, once for the comparison.
+    testing::SystemRecording system(dir.path());
+    system.Refuse(fault);
+    system.Refuse(fault);
     Recorder whole;
-    EXPECT_FALSE(ReadWholeFile(Path("EU2.exe"), whole, fault));
+    EXPECT_FALSE(ReadWholeFile(Path("EU2.exe"), whole));
     Recorder compared;
-    EXPECT_FALSE(CompareWithImage(state, Path("EU2.exe"), compared, fault));
+    EXPECT_FALSE(CompareWithImage(state, Path("EU2.exe"), compared));
+    EXPECT_TRUE(system.AllRefused());
     EXPECT_EQ(compared.messages, whole.messages);
     EXPECT_EQ(compared.messages.size(), 1);
   }

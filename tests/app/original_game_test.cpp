@@ -153,8 +153,9 @@ TEST_F(OriginalGameTest, ARestoreThatCannotWriteTellsThePathAndTheReasonBehindIt
   EXPECT_FALSE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder));
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::WriteOwner));
   ASSERT_EQ(recorder.details.size(), 1) << recorder.messages.join('\n').toStdString();
-  EXPECT_TRUE(recorder.messages.front().startsWith("Error: EU2.exe was not restored and is "
-                                                   "unchanged: cannot write "));
+  EXPECT_TRUE(
+      recorder.messages.front().startsWith("Error: EU2.exe was not restored and is "
+                                           "unchanged: cannot write "));
   EXPECT_EQ(recorder.details.front(),
             "File: " + QDir::toNativeSeparators(Path("EU2.exe")) +
                 "\nReason: Permission denied (the file is read-only)\nThe file is marked "

@@ -10,6 +10,7 @@
 #include "image/scanner.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
@@ -26,8 +27,13 @@ class StartUpTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
   QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
-  bool Run(FileFault fault = FileFault::kNone) {
-    return RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder, fault);
+  // With `fault` refused once by the system, where one is given.
+  bool Run(std::optional<testing::SystemFault> fault = {}) {
+    testing::SystemRecording system(dir.path());
+    if (fault) system.Refuse(*fault);
+    const bool started = RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder);
+    if (fault) EXPECT_TRUE(system.AllRefused());
+    return started;
   }
 
   QTemporaryDir dir;
@@ -128,13 +134,15 @@ TEST_F(StartUpTest, FindsTheGameExecutableWhateverTheCaseOfItsName) {
 }
 
 TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   const QByteArray image = BuildImage(ImagePlan{});
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), image));
   const QString shown = testing::ShownPath(Path("EU2.backup.exe"));
   const QStringList expected{kBackupNotice,
                              "Error: Cannot create backup file: \"" + shown + "\" !"};
 
-  EXPECT_FALSE(Run(FileFault::kBackupCopy));
+  EXPECT_FALSE(
+      Run(testing::SystemFault{testing::SystemFault::Call::kWrite, "EU2.backup.exe", ENOSPC}));
   EXPECT_EQ(recorder.messages, expected);
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});
 
@@ -149,8 +157,10 @@ TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
 }
 
 TEST_F(StartUpTest, ReadFailuresOfTheGameExecutableEndTheProgram) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), BuildImage(ImagePlan{})));
-  EXPECT_FALSE(Run(FileFault::kShortRead));
+  EXPECT_FALSE(Run(
+      testing::SystemFault{testing::SystemFault::Call::kRead, "EU2.exe", EIO, /*partly=*/true}));
   EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot read whole content of file: \"" +
                                            testing::ShownPath(Path("EU2.exe")) + "\" !"});
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});

@@ -33,7 +33,6 @@ TEST(ProgramFolder, OnlyALinkToThisProgramCountsInItsOwnFolder) {
   EXPECT_EQ(ProgramFolder(root.path() + "/game/other", program), root.path() + "/bin");
 }
 
-
 TEST(InstallFolder, AnInstallFolderReachedThroughALinkCountsAsIt) {
   const QTemporaryDir root;
   const QDir dir(root.path());

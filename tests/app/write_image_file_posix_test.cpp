@@ -25,6 +25,7 @@
 #include "app/settings_file_apply.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
@@ -230,8 +231,10 @@ TEST(FirstApplyWhoseNewFileCannotBeMade, LeavesNoBackupAndNoChange) {
   ASSERT_TRUE(WriteFile(dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
 
   Collector cli;
-  const SettingsFileApply applied = ApplySettingsFile(
-      ResolveGame(dir.path()), dir.path() + "/my.ksr", false, cli, FileFault::kCreate);
+  testing::SystemRecording system(dir.path());
+  system.Refuse({testing::SystemFault::Call::kCreate, "EU2.exe", ENOSPC});
+  const SettingsFileApply applied =
+      ApplySettingsFile(ResolveGame(dir.path()), dir.path() + "/my.ksr", false, cli);
   EXPECT_EQ(applied.status, Outcome::kCannotWrite);
   ASSERT_EQ(cli.failures.size(), 1);
   EXPECT_EQ(cli.failures[0].kind, Failure::Kind::kCannotCreate);

@@ -107,8 +107,9 @@ TEST_F(CliTest, HelpListsEveryCommandAndVersionNamesTheProgram) {
   EXPECT_EQ(version.out, "orvandel-cli 1.2\n");
   const Result applyHelp = Run({"apply", "--help"});
   EXPECT_EQ(applyHelp.status, 0);
-  EXPECT_TRUE(applyHelp.out.startsWith(
-      "Usage: orvandel-cli apply [-g GAME] [--dry-run] [--strict] [--json] [--wait SECONDS] SETTINGS"));
+  EXPECT_TRUE(
+      applyHelp.out.startsWith("Usage: orvandel-cli apply [-g GAME] [--dry-run] [--strict] "
+                               "[--json] [--wait SECONDS] SETTINGS"));
   EXPECT_TRUE(applyHelp.out.contains("--dry-run"));
 
   // help COMMAND is COMMAND --help, as in other tools; help alone the general help.
@@ -556,8 +557,7 @@ TEST_F(CliTest, ApplyStrictRefusesWhatCheckFindsAndWritesNothing) {
     EXPECT_EQ(Files(), QStringList({"EU2.exe", "my.ksr"}));
   }
   // A file check passes goes through; without --strict the last one does too.
-  EXPECT_EQ(Run({"apply", "--strict", WriteSettings("T\r\nAllowMerchants;infra;6\r\n")}).status,
-            0);
+  EXPECT_EQ(Run({"apply", "--strict", WriteSettings("T\r\nAllowMerchants;infra;6\r\n")}).status, 0);
   EXPECT_EQ(Run({"apply", WriteSettings("T\r\nAllowMerchants;land;300\r\n")}).status, 0);
 }
 
@@ -572,14 +572,13 @@ TEST_F(CliTest, ApplyCheckAndRestoreTellScriptsInJson) {
     return document.object();
   };
   const QString settings = WriteSettings("T\r\nAllowMerchants;infra;300\r\n");
-  const QJsonArray findings{QJsonObject{
-      {"line", 2},
-      {"key", "AllowMerchants"},
-      {"what", "level 300 is stored as byte 44, which the game reads as 44"}}};
-  const QJsonObject change{
-      {"key", "AllowMerchants"},
-      {"before", QJsonObject{{"field", "trade"}, {"level", 7}, {"byte", 7}}},
-      {"after", QJsonObject{{"field", "infra"}, {"level", 44}, {"byte", 44}}}};
+  const QJsonArray findings{
+      QJsonObject{{"line", 2},
+                  {"key", "AllowMerchants"},
+                  {"what", "level 300 is stored as byte 44, which the game reads as 44"}}};
+  const QJsonObject change{{"key", "AllowMerchants"},
+                           {"before", QJsonObject{{"field", "trade"}, {"level", 7}, {"byte", 7}}},
+                           {"after", QJsonObject{{"field", "infra"}, {"level", 44}, {"byte", 44}}}};
 
   QJsonObject dry = json(Run({"apply", "--json", "--dry-run", settings}));
   EXPECT_EQ(dry["changes"], QJsonArray{change});
@@ -612,12 +611,11 @@ TEST_F(CliTest, ApplyCheckAndRestoreTellScriptsInJson) {
 
   const Result checked = Run({"check", "--json", settings});
   EXPECT_EQ(checked.status, 1);
-  EXPECT_EQ(json(checked),
-            (QJsonObject{{"settings", settings},
-                         {"findings", findings},
-                         {"outcome", "problems found"},
-                         {"exitStatus", 1},
-                         {"errors", QJsonArray()}}));
+  EXPECT_EQ(json(checked), (QJsonObject{{"settings", settings},
+                                        {"findings", findings},
+                                        {"outcome", "problems found"},
+                                        {"exitStatus", 1},
+                                        {"errors", QJsonArray()}}));
 
   QJsonObject restored = json(Run({"restore", "--json"}));
   EXPECT_EQ(restored["restored"], true);

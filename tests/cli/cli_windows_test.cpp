@@ -59,9 +59,9 @@ TEST_F(CliTest, EveryLetterCaseOfTheGameFolderIsOneGame) {
   EXPECT_EQ(refused.status, 3) << refused.err.toStdString();
   EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
 
-  EXPECT_EQ(Run({"apply", "-g", Path("GAME"), WriteSettings("T\r\nAllowMerchants;infra;6\r\n")})
-                .status,
-            0);
+  EXPECT_EQ(
+      Run({"apply", "-g", Path("GAME"), WriteSettings("T\r\nAllowMerchants;infra;6\r\n")}).status,
+      0);
   EXPECT_EQ(Run({"apply", "-g", Path("game/eu2.exe"),
                  WriteSettings("T\r\nAllowArtillery;naval;9\r\n", "two.ksr")})
                 .status,

@@ -12,6 +12,7 @@
 #include "files/whole_read.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
@@ -54,21 +55,32 @@ TEST_F(ChunkedFileTest, ChunksHandBackTheWholeFileInOrder) {
 TEST_F(ChunkedFileTest, FailuresShowTheMessagesOfAWholeRead) {
   ASSERT_TRUE(WriteFile(Path("Game.exe"), "content"));
   ASSERT_TRUE(QDir(dir.path()).mkpath("Folder.exe"));
+  using testing::SystemFault;
+  using Call = SystemFault::Call;
   const struct {
     QString name;
-    FileFault fault;
+    std::optional<SystemFault> fault;
   } cases[] = {
-      {"Missing.exe", FileFault::kNone},   {"Folder.exe", FileFault::kNone},
-      {"Game.exe", FileFault::kOpenRead},  {"Game.exe", FileFault::kSizeUnknown},
-      {"Game.exe", FileFault::kReadError},
+      {"Missing.exe", {}},
+      {"Folder.exe", {}},
+      {"Game.exe", SystemFault{Call::kOpenToRead, "Game.exe", EACCES}},
+      {"Game.exe", SystemFault{Call::kRead, "Game.exe"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(static_cast<int>(c.fault)));
+    SCOPED_TRACE(c.name.toStdString() + " " +
+                 std::to_string(c.fault ? static_cast<int>(c.fault->call) : -1));
+    // A failure the system is made to give, where it can be: once for each read.
+    if (c.fault && !testing::SystemRecording::Available()) continue;
+    testing::SystemRecording system(dir.path());
+    if (c.fault) {
+      system.Refuse(*c.fault);
+      system.Refuse(*c.fault);
+    }
     Recorder whole;
-    EXPECT_FALSE(ReadWholeFile(Path(c.name), whole, c.fault));
+    EXPECT_FALSE(ReadWholeFile(Path(c.name), whole));
     ASSERT_EQ(whole.messages.size(), 1);
     Recorder chunked;
-    const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(Path(c.name), chunked, c.fault);
+    const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(Path(c.name), chunked);
     if (file) {
       EXPECT_FALSE(file->Next(4, chunked));
     }

@@ -12,13 +12,17 @@
 #include "files/whole_read.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
 
 using testing::ReadFile;
 using testing::Recorder;
+using testing::SystemFault;
+using testing::SystemRecording;
 using testing::WriteFile;
+using Call = SystemFault::Call;
 
 class WholeFileTest : public ::testing::Test {
  protected:
@@ -82,22 +86,31 @@ TEST_F(WholeFileTest, MessagesNameTheLowerCasedFullPath) {
 }
 
 TEST_F(WholeFileTest, EveryReadFailureShowsExactlyItsOneMessage) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   ASSERT_TRUE(WriteFile(Path("Game.exe"), "content"));
   const QString p = Shown("Game.exe");
   const struct {
-    FileFault fault;
+    SystemFault fault;
     QString message;
+    QString reason;
   } cases[] = {
-      {FileFault::kOpenRead, "Error: Cannot open file: \"" + p + "\" !"},
-      {FileFault::kSizeUnknown, "Error: Cannot read file: \"" + p + "\" !"},
-      {FileFault::kNoMemory, "Error: Cannot alocate 7 bytes !"},
-      {FileFault::kReadError, "Error: Cannot read file: \"" + p + "\" !"},
-      {FileFault::kShortRead, "Error: Cannot read whole content of file: \"" + p + "\" !"},
+      {{Call::kOpenToRead, "Game.exe", EACCES},
+       "Error: Cannot open file: \"" + p + "\" !",
+       "Permission denied"},
+      {{Call::kRead, "Game.exe"}, "Error: Cannot read file: \"" + p + "\" !", "Input/output error"},
+      // The file ends early: it shrank meanwhile.
+      {{Call::kRead, "Game.exe", EIO, /*partly=*/true},
+       "Error: Cannot read whole content of file: \"" + p + "\" !",
+       "3 of 7 bytes read; the file changed meanwhile"},
   };
   for (const auto& c : cases) {
     Recorder r;
-    EXPECT_FALSE(ReadWholeFile(Path("Game.exe"), r, c.fault));
+    SystemRecording system(dir.path());
+    system.Refuse(c.fault);
+    EXPECT_FALSE(ReadWholeFile(Path("Game.exe"), r));
+    EXPECT_TRUE(system.AllRefused());
     EXPECT_EQ(r.messages, QStringList{c.message});
+    EXPECT_TRUE(r.details.value(0).contains(c.reason)) << r.details.value(0).toStdString();
   }
 }
 
@@ -131,22 +144,29 @@ TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
 }
 
 TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   const QByteArray original = "the original game executable";
   const QString p = Shown("EU2.exe");
   const struct {
-    FileFault fault;
+    SystemFault fault;
     QString message;
   } cases[] = {
-      {FileFault::kCreate, "Error: Cannot create file \"" + p + "\" on disk !"},
-      {FileFault::kWriteError, "Error: Cannot write file: \"" + p + "\" !"},
-      {FileFault::kShortWrite, "Error: Cannot write whole content of file: \"" + p + "\" !"},
-      {FileFault::kSyncData, "Error: Cannot write file: \"" + p + "\" !"},
-      {FileFault::kReplace, "Error: Cannot write file: \"" + p + "\" !"},
+      {{Call::kCreate, "EU2.exe", ENOSPC}, "Error: Cannot create file \"" + p + "\" on disk !"},
+      {{Call::kWrite, "EU2.exe", ENOSPC}, "Error: Cannot write file: \"" + p + "\" !"},
+      {{Call::kWrite, "EU2.exe", ENOSPC, /*partly=*/true},
+       "Error: Cannot write whole content of file: \"" + p + "\" !"},
+      {{Call::kSyncFile, "EU2.exe"}, "Error: Cannot write file: \"" + p + "\" !"},
+      {{Call::kRename, "EU2.exe"}, "Error: Cannot write file: \"" + p + "\" !"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
     Recorder r;
-    EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched bytes", r, c.fault));
+    {
+      SystemRecording system(dir.path());
+      system.Refuse(c.fault);
+      EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched bytes", r));
+      EXPECT_TRUE(system.AllRefused());
+    }
     EXPECT_EQ(r.messages, QStringList{c.message});
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});
@@ -157,12 +177,17 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
 // that cannot be synced then is neither success nor "unchanged", but a change
 // made and not confirmed, said as such.
 TEST_F(WholeFileTest, AFolderNotSyncedAfterTheRenameIsAChangeNotConfirmed) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "original"));
   FailureCatcher caught;
-  EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched", caught, FileFault::kSyncFolder));
+  {
+    SystemRecording system(dir.path());
+    system.Refuse({Call::kSyncFolder});
+    EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched", caught));
+  }
   ASSERT_TRUE(caught.caught);
   EXPECT_EQ(caught.caught->kind, Failure::Kind::kChangedUnconfirmed);
-  EXPECT_EQ(caught.caught->reason, "cannot sync it");
+  EXPECT_EQ(caught.caught->reason, "Input/output error");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "patched");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
 }
@@ -203,23 +228,12 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   const QByteArray content = testing::BuildImage(testing::RealisticPlan(false, 3'000'000));
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), content));
   // Under the folder lock, as every copy is made.
-  const auto copy = [this](const QString& to, FileFault fault = FileFault::kNone) {
+  const auto copy = [this](const QString& to) {
     const FolderLock lock(dir.path());
-    return CopyFileWithoutReplacing(Path("EU2.exe"), Path(to), lock, fault);
+    return CopyFileWithoutReplacing(Path("EU2.exe"), Path(to), lock);
   };
   // The folder's files, hidden ones too: the lock leaves none.
   const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
-  EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kBackupCopy));
-  EXPECT_EQ(files(), QStringList{"EU2.exe"});
-  EXPECT_FALSE(copy("EU2.backup.exe", FileFault::kSyncData));
-  EXPECT_EQ(files(), QStringList{"EU2.exe"});
-  // A backup whose entry may not be on the disk is not reported made, nor
-  // missing: it is there, unconfirmed.
-  const CopyOutcome unconfirmed = copy("EU2.backup.exe", FileFault::kSyncFolder);
-  ASSERT_TRUE(unconfirmed.failure);
-  EXPECT_EQ(unconfirmed.failure->kind, Failure::Kind::kBackupUnconfirmed);
-  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
-  ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
   EXPECT_TRUE(copy("EU2.backup.exe"));
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
 
@@ -234,6 +248,37 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   ASSERT_TRUE(onFolder.failure);
   EXPECT_EQ(onFolder.failure->reason, "Is a directory");
   EXPECT_EQ(files(), QStringList({"EU2.backup.exe", "EU2.exe"}));
+}
+
+TEST_F(WholeFileTest, ACopyThatFailsLeavesNothingAndOneNotConfirmedIsThere) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
+  const QByteArray content = testing::BuildImage(testing::RealisticPlan(false, 3'000'000));
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), content));
+  const auto copy = [this](const SystemFault& fault) {
+    SystemRecording system(dir.path());
+    system.Refuse(fault);
+    const FolderLock lock(dir.path());
+    const CopyOutcome outcome =
+        CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock);
+    EXPECT_TRUE(system.AllRefused());
+    return outcome;
+  };
+  // The folder's files, hidden ones too: the lock leaves none.
+  const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+  for (const SystemFault& fault : {SystemFault{Call::kWrite, "EU2.backup.exe", ENOSPC},
+                                   SystemFault{Call::kSyncFile, "EU2.backup.exe"}}) {
+    SCOPED_TRACE(static_cast<int>(fault.call));
+    const CopyOutcome failed = copy(fault);
+    ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(failed.failure->kind, Failure::Kind::kBackupNotMade);
+    EXPECT_EQ(files(), QStringList{"EU2.exe"});
+  }
+  // A backup whose entry may not be on the disk is not reported made, nor
+  // missing: it is there, unconfirmed.
+  const CopyOutcome unconfirmed = copy({Call::kSyncFolder});
+  ASSERT_TRUE(unconfirmed.failure);
+  EXPECT_EQ(unconfirmed.failure->kind, Failure::Kind::kBackupUnconfirmed);
+  EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
 }
 
 TEST_F(WholeFileTest, OneFileIsKnownThroughFoldersAndLetterCase) {

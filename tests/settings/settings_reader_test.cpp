@@ -8,6 +8,7 @@
 #include "core/effect_catalogue.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "system_calls.h"
 
 namespace orvandel {
 namespace {
@@ -161,13 +162,18 @@ TEST_F(SettingsReaderTest, MissingFileChangesNothingAfterItsOneMessage) {
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
   LoadSettings(state, "default.ksr", recorder);
   LoadSettings(state, "folder.ksr", recorder);
-  LoadSettings(state, "test.ksr", recorder, FileFault::kReadError);
+  QStringList expected{"Error: File default.ksr not found", "Error: File folder.ksr not found"};
+  // A file the system cannot read, where it can be made so.
+  if (testing::SystemRecording::Available()) {
+    testing::SystemRecording system(dir.path());
+    system.Refuse({testing::SystemFault::Call::kRead, "test.ksr"});
+    LoadSettings(state, "test.ksr", recorder);
+    expected << "Error: Cannot read file: \"" + testing::ShownPath(dir.path() + "/test.ksr") +
+                    "\" !";
+  }
   QDir::setCurrent(previous);
 
-  EXPECT_EQ(recorder.messages,
-            QStringList({"Error: File default.ksr not found", "Error: File folder.ksr not found",
-                         "Error: Cannot read file: \"" +
-                             testing::ShownPath(dir.path() + "/test.ksr") + "\" !"}));
+  EXPECT_EQ(recorder.messages, expected);
   EXPECT_EQ(state.SettingsText, text);
   ExpectUntouchedExcept({});
 

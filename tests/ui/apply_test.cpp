@@ -144,7 +144,10 @@ class MessageBoxTest : public EditorTest {
     boxOpen = true;
     WhenModalOpens<QMessageBox>([this](QMessageBox* box) {
       const QPoint middle = box->screen()->geometry().center();
-      shown << Shown{box->windowTitle(), box->text(), box->icon(), box->buttons(),
+      shown << Shown{box->windowTitle(),
+                     box->text(),
+                     box->icon(),
+                     box->buttons(),
                      (box->frameGeometry().center() - middle).manhattanLength() <= 2,
                      box->informativeText()};
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);

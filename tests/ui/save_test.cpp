@@ -278,8 +278,8 @@ TEST_F(SaveTest, AFailedSaveTellsThePathAndTheReasonBehindItsText) {
   });
   PressCtrlS();
   ASSERT_EQ(recorder.details.size(), 1);
-  EXPECT_TRUE(recorder.details.front().startsWith("File: " + QDir::toNativeSeparators(path) +
-                                                  "\nReason: "))
+  EXPECT_TRUE(
+      recorder.details.front().startsWith("File: " + QDir::toNativeSeparators(path) + "\nReason: "))
       << recorder.details.front().toStdString();
   EXPECT_GT(recorder.details.front().size(), ("File: " + path + "\nReason: ").size());
 }

@@ -66,7 +66,8 @@ std::vector<Node> ParseTree(const QByteArray& json) {
       node.maximum = object.value("maximum").toDouble();
     }
     node.relations = object.value("relations").toObject();
-    for (const QJsonValue& state : object.value("states").toArray()) node.states << state.toString();
+    for (const QJsonValue& state : object.value("states").toArray())
+      node.states << state.toString();
     tree.push_back(node);
   }
   return tree;

@@ -42,7 +42,6 @@ bool FreshFile::Create() {
     const platform::Status created = platform::CreateNewIn(folder_, name, file_);
     if (created.IsDone()) {
       name_ = name;
-      path_ = folder_.PathOf(name);
       return true;
     }
     error_ = created.reason;
@@ -68,7 +67,6 @@ void FreshFile::Remove() {
   // Through the platform layer, which waits out a virus scan of the new file.
   platform::RemoveIn(folder_, name_);
   name_.clear();
-  path_.clear();
 }
 
 }  // namespace orvandel

@@ -37,19 +37,15 @@ class FreshFile {
 
   // The name now leads elsewhere (renamed, or left to be removed as a second
   // link): nothing to remove at the end.
-  void PutInPlace() {
-    path_.clear();
-    name_.clear();
-  }
+  void PutInPlace() { name_.clear(); }
 
   // Removes it now, if it still has its own name.
   void Remove();
 
   QFile& File() { return file_; }
   const platform::FolderRef& Folder() const { return folder_; }
-  // Its own name in the folder, and its full path, for messages.
+  // Its own name in the folder.
   const QString& Name() const { return name_; }
-  const QString& Path() const { return path_; }
   QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
 
  private:
@@ -57,7 +53,6 @@ class FreshFile {
   const QString target_;
   QFile file_;
   QString name_;  // empty until created, and once put in place or removed
-  QString path_;
   QString error_;  // why it could not be created
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "crash_states.h"
@@ -147,6 +148,32 @@ TEST_F(CrashStateTest, WithoutItsSyncsTheFirstApplyShowsTheStatesTheyPrevent) {
       return s.files.contains(name) && s.files.at(name).damaged;
     })) << name.toStdString();
   }
+}
+
+// The recording is the system's own account: each step of a replace in the
+// order the system made it, under the names the system gave.
+TEST_F(CrashStateTest, TheRecordingHoldsEveryStepTheSystemMadeInOrder) {
+  ORVANDEL_NEEDS_SYSTEM_RECORDING();
+  ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
+  std::vector<DiskStep> steps;
+  {
+    const testing::SystemRecording system(dir.path());
+    Recorder reporter;
+    ASSERT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter));
+    steps = system.Steps();
+  }
+  using Kind = DiskStep::Kind;
+  std::vector<Kind> kinds;
+  for (const DiskStep& step : steps) kinds.push_back(step.kind);
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::kCreated, Kind::kWritten, Kind::kFileSynced,
+                                      Kind::kRenamed, Kind::kFolderSynced}));
+  ASSERT_EQ(steps.size(), 5u);
+  const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+  EXPECT_TRUE(steps[0].path.startsWith(folder + "/.EU2.exe.")) << steps[0].path.toStdString();
+  EXPECT_EQ(steps[1].bytes, patched);
+  EXPECT_EQ(steps[3].to, folder + "/EU2.exe");
+  EXPECT_TRUE(steps[3].replacing);
+  EXPECT_EQ(steps[4].path, folder);
 }
 
 // Every state of a replace, worked out by hand: the harness lists exactly these.

@@ -2,19 +2,24 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <shellapi.h>
+#include <winternl.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/console.h"
 #include "files/folder_lock.h"
@@ -100,13 +105,19 @@ DWORD ReadProbe(const QString& file) {
 // Whether a call on `files` failed with `error` because another program holds
 // one of them open: a sharing violation, or the access denied that a move
 // over a file held open gives, where one of them cannot be opened for a
-// replace for sharing.
-bool HeldError(DWORD error, std::initializer_list<QString> files) {
+// replace for sharing: `probe` opens a file as ReplaceProbe does, by its path
+// or by its name in a locked folder.
+template <typename Probe>
+bool HeldError(DWORD error, std::initializer_list<QString> files, Probe probe) {
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
   if (error != ERROR_ACCESS_DENIED) return false;
-  return std::any_of(files.begin(), files.end(), [](const QString& file) {
-    return !file.isEmpty() && ReplaceProbe(file) == ERROR_SHARING_VIOLATION;
+  return std::any_of(files.begin(), files.end(), [&](const QString& file) {
+    return !file.isEmpty() && probe(file) == ERROR_SHARING_VIOLATION;
   });
+}
+
+bool HeldError(DWORD error, std::initializer_list<QString> files) {
+  return HeldError(error, files, ReplaceProbe);
 }
 
 // Calls `attempt`, which gives ERROR_SUCCESS or the error, again while
@@ -126,21 +137,33 @@ DWORD WaitingOutHolds(Attempt attempt, Held held) {
 }
 
 // The outcome of a call on `files` whose last try failed with `error`.
-platform::Status Outcome(DWORD error, std::initializer_list<QString> files) {
+template <typename Probe>
+platform::Status Outcome(DWORD error, std::initializer_list<QString> files, Probe probe) {
   if (error == ERROR_SUCCESS) return platform::Status::Done();
-  if (HeldError(error, files)) return platform::Status::Held(kHeldReason);
+  if (HeldError(error, files, probe)) return platform::Status::Held(kHeldReason);
   return Outcome(error);
+}
+
+platform::Status Outcome(DWORD error, std::initializer_list<QString> files) {
+  return Outcome(error, files, ReplaceProbe);
+}
+
+// A call on `files` by `attempt`, which gives ERROR_SUCCESS or the error,
+// with holds of any of them waited out.
+template <typename Attempt, typename Probe>
+platform::Status WaitingOutHoldsOf(std::initializer_list<QString> files, Attempt attempt,
+                                   Probe probe) {
+  const DWORD error =
+      WaitingOutHolds(attempt, [&](DWORD error) { return HeldError(error, files, probe); });
+  return Outcome(error, files, probe);
 }
 
 // A move or link of `from` to `to`, by `call`, a system call that returns
 // nonzero when done, with holds of either file waited out.
 template <typename Call>
 platform::Status MoveWaitingOutHolds(const QString& from, const QString& to, Call call) {
-  const DWORD error = WaitingOutHolds([&] { return call() ? ERROR_SUCCESS : GetLastError(); },
-                                      [&](DWORD error) {
-                                        return HeldError(error, {from, to});
-                                      });
-  return Outcome(error, {from, to});
+  return WaitingOutHoldsOf(
+      {from, to}, [&] { return call() ? ERROR_SUCCESS : GetLastError(); }, ReplaceProbe);
 }
 
 // A file's identity, links followed: the volume and the index on it.
@@ -186,6 +209,118 @@ bool Listed(const std::wstring& name) {
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   return true;
+}
+
+// A handle that closes itself; null for none.
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// What a held lock keeps open: the lock file, and the folder itself, which its
+// calls "In" go through. The folder's handle shares no deleting, so nothing
+// can rename or remove the folder meanwhile; it is null where the folder
+// would not open, and then those calls go by its path.
+struct HeldLock {
+  OwnedHandle file;
+  OwnedHandle folder;  // closed first, as declared last
+};
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD ErrorOf(NTSTATUS status) {
+  return NT_SUCCESS(status) ? ERROR_SUCCESS : RtlNtStatusToDosError(status);
+}
+
+// A name in a folder as the NT calls take it, relative to the folder's handle.
+struct EntryName {
+  explicit EntryName(const QString& name)
+      : text(QDir::toNativeSeparators(name).toStdWString()),
+        bytes(static_cast<USHORT>(std::min<std::size_t>(text.size() * sizeof(wchar_t), 0xfffe))),
+        unicode{bytes, bytes, text.data()} {}
+  std::wstring text;
+  USHORT bytes;
+  UNICODE_STRING unicode;
+};
+
+struct Opened {
+  OwnedHandle handle;
+  DWORD error = ERROR_SUCCESS;
+};
+
+// Opens or makes the entry `name` of the folder whose handle is `folder`, as
+// CreateFileW does by a full path: names in any letter case, synchronous.
+Opened OpenIn(HANDLE folder, const QString& name, ACCESS_MASK access, ULONG sharing,
+              ULONG disposition, ULONG options) {
+  EntryName entry(name);
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &entry.unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  const NTSTATUS status =
+      NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                   sharing, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (!NT_SUCCESS(status)) return {nullptr, ErrorOf(status)};
+  return {OwnedHandle(handle)};
+}
+
+// ReplaceProbe, for the entry `name` of the folder whose handle is `folder`.
+DWORD ReplaceProbeIn(HANDLE folder, const QString& name) {
+  return OpenIn(folder, name, FILE_GENERIC_WRITE | DELETE, kShareAll, FILE_OPEN,
+                FILE_NON_DIRECTORY_FILE)
+      .error;
+}
+
+// Gives the entry `from` of the folder whose handle is `folder` the name `to`
+// there, by `kind`: FileRenameInformation moves it, FileLinkInformation links
+// it. The source is opened as MoveFileExW and CreateHardLinkW open it: a link
+// itself, not what it leads to. The two kinds take the same record.
+DWORD RenameOrLinkIn(HANDLE folder, const QString& from, const QString& to,
+                     FILE_INFORMATION_CLASS kind, bool replace) {
+  const ACCESS_MASK access = kind == FileRenameInformation ? DELETE : FILE_WRITE_ATTRIBUTES;
+  const Opened source = OpenIn(folder, from, access, kShareAll, FILE_OPEN,
+                               FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+  if (source.error != ERROR_SUCCESS) return source.error;
+  const EntryName target(to);
+  std::vector<std::byte> record(offsetof(FILE_RENAME_INFORMATION, FileName) + target.bytes +
+                                sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(record.data());
+  info->ReplaceIfExists = replace;
+  info->RootDirectory = folder;
+  info->FileNameLength = target.bytes;
+  std::memcpy(info->FileName, target.text.data(), target.bytes);
+  IO_STATUS_BLOCK io{};
+  return ErrorOf(NtSetInformationFile(source.handle.get(), &io, info,
+                                      static_cast<ULONG>(record.size()), kind));
+}
+
+// A rename or link in a locked folder, with holds of either file waited out.
+// No write-through is asked: within one folder a move is never the copy that
+// MoveFileExW's write-through flushes.
+platform::Status RenameOrLinkWaitingOutHolds(HANDLE folder, const QString& from, const QString& to,
+                                             FILE_INFORMATION_CLASS kind, bool replace) {
+  return WaitingOutHoldsOf(
+      {from, to}, [&] { return RenameOrLinkIn(folder, from, to, kind, replace); },
+      [&](const QString& name) { return ReplaceProbeIn(folder, name); });
+}
+
+// Gives `file` the open handle `opened` as its own open would have it: a
+// descriptor in binary mode, which QFile reads, writes and closes.
+platform::Status OpenAsQFile(Opened opened, int flags, QIODevice::OpenMode mode, QFile& file) {
+  if (opened.error != ERROR_SUCCESS) return platform::Status::Failed(SystemReason(opened.error));
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<intptr_t>(opened.handle.get()), flags | _O_BINARY);
+  if (descriptor < 0) return platform::Status::Failed(SystemReason(ERROR_TOO_MANY_OPEN_FILES));
+  opened.handle.release();
+  if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+    _close(descriptor);
+    return platform::Status::Failed(file.errorString());
+  }
+  return platform::Status::Done();
+}
+
+HANDLE FolderHandle(const platform::FolderRef& folder) {
+  return reinterpret_cast<HANDLE>(folder.handle);
 }
 
 // How long a folder lock being let go is waited for between two tries.
@@ -363,45 +498,85 @@ Status RenameWithoutReplacing(const QString& from, const QString& to, const Fold
   });
 }
 
-// The lock is a file in the folder, no handle on it: the folder's calls go
-// by its path, which the lock holds on to (a folder with a file held open in
-// it cannot be renamed or removed).
-LockHandle FolderHandleOf(LockHandle) { return kNoLock; }
+LockHandle FolderHandleOf(LockHandle lock) {
+  if (lock == kNoLock) return kNoLock;
+  const HANDLE folder = reinterpret_cast<const HeldLock*>(lock)->folder.get();
+  return folder ? reinterpret_cast<LockHandle>(folder) : kNoLock;
+}
 
 Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file) {
   file.setFileName(folder.PathOf(name));
   // Unbuffered: a full disk or a size limit must fail the write itself, not
   // a flush that nothing would check.
-  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-    return Status::Done();
+  const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+  if (folder.handle != kNoLock) {
+    // Shared as QFile shares the files it opens.
+    Opened created =
+        OpenIn(FolderHandle(folder), name, FILE_GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+               FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+    if (created.error == ERROR_SUCCESS) {
+      return OpenAsQFile(std::move(created), _O_WRONLY, mode, file);
+    }
+    // A name that cannot be made for another reason while it exists (a file
+    // being deleted) is taken all the same, as by a path.
+    const Status failed = Outcome(created.error);
+    const DWORD asked =
+        OpenIn(FolderHandle(folder), name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0).error;
+    return Missing(asked) ? failed : Status::Exists(failed.reason);
   }
+  if (file.open(mode | QIODevice::NewOnly)) return Status::Done();
   if (QFileInfo::exists(file.fileName())) return Status::Exists(file.errorString());
   return Status::Failed(file.errorString());
 }
 
 Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
   file.setFileName(folder.PathOf(name));
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-    return Status::Failed(file.errorString());
+  const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+  if (folder.handle != kNoLock) {
+    return OpenAsQFile(
+        OpenIn(FolderHandle(folder), name, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+               FILE_OPEN, FILE_NON_DIRECTORY_FILE),
+        _O_RDONLY, mode, file);
   }
+  if (!file.open(mode)) return Status::Failed(file.errorString());
   return Status::Done();
 }
 
+// Opened for deleting as DeleteFileW opens a file, a link itself.
 Status RemoveIn(const FolderRef& folder, const QString& name) {
-  return RemoveFile(folder.PathOf(name));
+  if (folder.handle == kNoLock) return RemoveFile(folder.PathOf(name));
+  const HANDLE handle = FolderHandle(folder);
+  return WaitingOutHoldsOf(
+      {name},
+      [&] {
+        const Opened file =
+            OpenIn(handle, name, DELETE, kShareAll, FILE_OPEN,
+                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT);
+        if (file.error != ERROR_SUCCESS) return file.error;
+        FILE_DISPOSITION_INFORMATION disposition{TRUE};
+        IO_STATUS_BLOCK io{};
+        return ErrorOf(NtSetInformationFile(file.handle.get(), &io, &disposition,
+                                            sizeof disposition, FileDispositionInformation));
+      },
+      [&](const QString& entry) { return ReplaceProbeIn(handle, entry); });
 }
 
 Status ReplaceByRenameIn(const FolderRef& folder, const QString& from, const QString& to) {
-  return ReplaceByRename(folder.PathOf(from), folder.PathOf(to));
+  if (folder.handle == kNoLock) return ReplaceByRename(folder.PathOf(from), folder.PathOf(to));
+  return RenameOrLinkWaitingOutHolds(FolderHandle(folder), from, to, FileRenameInformation, true);
 }
 
 Status HardLinkIn(const FolderRef& folder, const QString& from, const QString& to) {
-  return HardLink(folder.PathOf(from), folder.PathOf(to));
+  if (folder.handle == kNoLock) return HardLink(folder.PathOf(from), folder.PathOf(to));
+  return RenameOrLinkWaitingOutHolds(FolderHandle(folder), from, to, FileLinkInformation, false);
 }
 
 Status RenameWithoutReplacingIn(const FolderRef& folder, const QString& from, const QString& to,
                                 const FolderLock& folderLock) {
-  return RenameWithoutReplacing(folder.PathOf(from), folder.PathOf(to), folderLock);
+  if (folder.handle == kNoLock) {
+    return RenameWithoutReplacing(folder.PathOf(from), folder.PathOf(to), folderLock);
+  }
+  return RenameOrLinkWaitingOutHolds(FolderHandle(folder), from, to, FileRenameInformation, false);
 }
 
 // Windows has no sticky folders; its permissions are the folder's and the file's own.
@@ -429,14 +604,25 @@ Status ReplaceAllowed(const QString& file, const QString&) {
 
 // The lock is the lock file itself, open without sharing: any other process
 // that tries to open it waits here until the holder closes it, and closing it
-// deletes it, so the folder keeps no file of ours.
+// deletes it, so the folder keeps no file of ours. The folder is opened
+// first: it can no longer be renamed or removed when the lock file is taken in
+// it, so the lock and the handle hold the same folder.
 LockAttempt TryLockFolder(const QString& folder) {
+  OwnedHandle folderHandle(CreateFileW(NativePath(folder).c_str(),
+                                       FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (folderHandle.get() == INVALID_HANDLE_VALUE) folderHandle.release();
   const std::wstring name = NativePath(QDir(folder).filePath(kFolderLockFile));
   for (int denied = 0;;) {
     const HANDLE handle =
         CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<LockHandle>(handle), false, {}};
+    if (handle != INVALID_HANDLE_VALUE) {
+      auto held =
+          std::make_unique<HeldLock>(HeldLock{OwnedHandle(handle), std::move(folderHandle)});
+      return {reinterpret_cast<LockHandle>(held.release()), false, {}};
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) return {kNoLock, true, {}};
     const bool beingDeleted =
@@ -451,9 +637,10 @@ LockAttempt TryLockFolder(const QString& folder) {
   }
 }
 
-// Closing the handle lets the lock go and deletes the file.
+// Closing the handles lets the lock go and deletes the file.
 void UnlockFolder(LockHandle lock) {
-  if (lock != kNoLock) CloseHandle(reinterpret_cast<HANDLE>(lock));
+  if (lock == kNoLock) return;
+  const std::unique_ptr<HeldLock> held(reinterpret_cast<HeldLock*>(lock));
 }
 
 }  // namespace platform

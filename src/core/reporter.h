@@ -3,9 +3,23 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvandel {
+
+// What the system's reason comes to, told by the system's own error code,
+// whatever language it words the reason in: what a front end chooses its
+// help by.
+enum class Cause {
+  kUnknown,
+  kNoAccess,       // this user may not read or write it
+  kReadOnlyMark,   // the file is marked read-only
+  kUnchangeable,   // marked so that nobody may change it (immutable, append-only)
+  kReadOnlyDrive,  // the drive or its mount is read-only
+  kDriveFull,      // no space left, or the user's quota is used up
+  kHeldByProgram,  // another program holds the file open
+};
 
 // A failure that both programs report, each in its own words: the window with
 // its fixed texts, the command line with true paths and the system's reason.
@@ -45,10 +59,17 @@ struct Failure {
         related(std::move(related)) {}
 
   Kind kind;
-  QString path;     // the file concerned, as opened; empty where the caller adds it
-  QString reason;   // the system's reason, where it gave one
-  qint64 size = 0;  // kNoMemory, kTooSmall
-  QString related;  // the game executable a backup belongs to
+  QString path;                   // the file concerned, as opened; empty where the caller adds it
+  QString reason;                 // the system's reason, where it gave one
+  qint64 size = 0;                // kNoMemory, kTooSmall
+  QString related;                // the game executable a backup belongs to
+  Cause cause = Cause::kUnknown;  // what the system's error code says of `reason`
+
+  // The same, with the system's cause.
+  Failure&& Because(Cause why) && {
+    cause = why;
+    return std::move(*this);
+  }
 };
 
 // How core routines tell the user about failures and outcomes. The window shows

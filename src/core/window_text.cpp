@@ -91,43 +91,59 @@ bool Says(const QString& reason, std::initializer_list<const char*> phrases) {
   return false;
 }
 
+// The cause the system's error code gave; where none came with the failure,
+// the one its English words tell.
+Cause CauseOf(const Failure& failure) {
+  if (failure.cause != Cause::kUnknown) return failure.cause;
+  const QString& reason = failure.reason;
+  if (Says(reason, {"immutable", "append-only"})) return Cause::kUnchangeable;
+  if (Says(reason, {"the file is read-only"})) return Cause::kReadOnlyMark;
+  if (Says(reason, {"being used by another process"})) return Cause::kHeldByProgram;
+  if (Says(reason, {"Read-only file system", "write-protected"})) return Cause::kReadOnlyDrive;
+  if (Says(reason, {"No space left", "Disk quota exceeded", "not enough space"})) {
+    return Cause::kDriveFull;
+  }
+  if (Says(reason, {"Permission denied", "Access is denied", "Operation not permitted"})) {
+    return Cause::kNoAccess;
+  }
+  return Cause::kUnknown;
+}
+
 // What the user can do about it, where the failure tells.
 QString WhatHelps(const Failure& failure) {
   using Kind = Failure::Kind;
-  const QString& reason = failure.reason;
-  if (Says(reason, {"immutable", "append-only"})) {
-    return "The file is marked so that nobody may change it; the administrator can clear "
-           "that mark (chattr -i -a).";
-  }
-  if (Says(reason, {"the file is read-only"})) {
-    return "The file is marked read-only: clear that mark in its properties, then try again.";
-  }
-  if (failure.kind == Kind::kHeldOpen || Says(reason, {"being used by another process"})) {
-    return "Close the game first, then try again.";
-  }
-  if (Says(reason, {"Read-only file system", "write-protected"})) {
-    return "The drive is read-only: put the game on a drive that can be written.";
-  }
-  if (Says(reason, {"No space left", "Disk quota exceeded", "not enough space"})) {
-    return "The drive is full: make room on it, then try again.";
-  }
-  if (Says(reason, {"Permission denied", "Access is denied", "Operation not permitted"})) {
-    switch (failure.kind) {
-      case Kind::kMissing:
-      case Kind::kCannotOpen:
-      case Kind::kCannotRead:
-      case Kind::kShortRead:
-      case Kind::kSettingsMissing:
-        return "This file or its folder is not readable for you.";
-      case Kind::kCannotCreate:
-      case Kind::kWriteRefused:
-      case Kind::kBackupNotMade:
-      case Kind::kCannotLock:
-        return "This folder is read-only for you: its owner or the administrator can let you "
-               "write it.";
-      default:
-        return "This file or its folder is read-only for you.";
-    }
+  const Cause cause = failure.kind == Kind::kHeldOpen ? Cause::kHeldByProgram : CauseOf(failure);
+  switch (cause) {
+    case Cause::kUnchangeable:
+      return "The file is marked so that nobody may change it; the administrator can clear "
+             "that mark (chattr -i -a).";
+    case Cause::kReadOnlyMark:
+      return "The file is marked read-only: clear that mark in its properties, then try again.";
+    case Cause::kHeldByProgram:
+      return "Close the game first, then try again.";
+    case Cause::kReadOnlyDrive:
+      return "The drive is read-only: put the game on a drive that can be written.";
+    case Cause::kDriveFull:
+      return "The drive is full: make room on it, then try again.";
+    case Cause::kNoAccess:
+      switch (failure.kind) {
+        case Kind::kMissing:
+        case Kind::kCannotOpen:
+        case Kind::kCannotRead:
+        case Kind::kShortRead:
+        case Kind::kSettingsMissing:
+          return "This file or its folder is not readable for you.";
+        case Kind::kCannotCreate:
+        case Kind::kWriteRefused:
+        case Kind::kBackupNotMade:
+        case Kind::kCannotLock:
+          return "This folder is read-only for you: its owner or the administrator can let you "
+                 "write it.";
+        default:
+          return "This file or its folder is read-only for you.";
+      }
+    case Cause::kUnknown:
+      break;
   }
   if (failure.kind == Kind::kGameBusy) return "Try again when the other program is done.";
   return {};

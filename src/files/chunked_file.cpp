@@ -13,8 +13,8 @@ ChunkedFile::ChunkedFile(Key, QString full) : full_(std::move(full)), file_(full
 std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& reporter,
                                                const platform::FolderRef& locked) {
   const QString full = FullPath(name);
-  auto fail = [&](Failure::Kind kind, const QString& reason) {
-    reporter.Fail({kind, full, reason});
+  auto fail = [&](Failure::Kind kind, const QString& reason, Cause cause = Cause::kUnknown) {
+    reporter.Fail(Failure(kind, full, reason).Because(cause));
     return nullptr;
   };
   if (!IsExistingFile(full)) {
@@ -27,10 +27,11 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
   if (const platform::FolderRef folder = platform::InFolder(entry.path(), locked);
       folder.handle != platform::kNoLock) {
     const platform::Status opened = platform::OpenToReadIn(folder, entry.fileName(), file);
-    if (!opened.IsDone()) return fail(Failure::Kind::kCannotOpen, opened.reason);
+    if (!opened.IsDone()) return fail(Failure::Kind::kCannotOpen, opened.reason, opened.cause);
   } else if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     // Unbuffered: each chunk goes straight from the system into the buffer.
-    return fail(Failure::Kind::kCannotOpen, file.errorString());
+    const Cause cause = platform::CauseOfLastError();
+    return fail(Failure::Kind::kCannotOpen, file.errorString(), cause);
   }
   chunked->size_ = file.size();
   if (chunked->size_ < 0) return fail(Failure::Kind::kCannotRead, file.errorString());
@@ -43,7 +44,8 @@ std::optional<qint64> ChunkedFile::ReadInto(char* to, qint64 count, Reporter& re
   while (got < count) {
     const qint64 now = file_.read(to + got, count - got);
     if (now < 0) {
-      reporter.Fail({Failure::Kind::kCannotRead, full_, file_.errorString()});
+      const Cause cause = platform::CauseOfLastError();
+      reporter.Fail(Failure(Failure::Kind::kCannotRead, full_, file_.errorString()).Because(cause));
       return std::nullopt;
     }
     if (now == 0) break;

@@ -11,26 +11,28 @@ namespace orvandel {
 namespace {
 
 // Copies the open `source` into `copy`, a file just created, and syncs it:
-// the system's reason when that fails.
-std::optional<QString> CopyInto(QFile& source, FreshFile& copy) {
+// the system's reason and cause when that fails.
+platform::Status CopyInto(QFile& source, FreshFile& copy) {
   constexpr qint64 kChunk = 1 << 20;
   QByteArray chunk(kChunk, Qt::Uninitialized);
   qint64 copied = 0;
   for (;;) {
     const qint64 got = source.read(chunk.data(), kChunk);
-    if (got < 0) return source.errorString();
+    if (got < 0)
+      return platform::Status::Failed(source.errorString(), platform::CauseOfLastError());
     if (got == 0) break;
-    if (copy.WriteAll(QByteArrayView(chunk.constData(), got)) != got) return copy.ErrorString();
+    if (copy.WriteAll(QByteArrayView(chunk.constData(), got)) != got) {
+      return platform::Status::Failed(copy.ErrorString(), platform::CauseOfLastError());
+    }
     copied += got;
   }
   // A copy shorter than the source would be a broken backup that is never replaced.
   if (copied != source.size()) {
-    return QString("%1 of %2 bytes copied; the file changed meanwhile")
-        .arg(copied)
-        .arg(source.size());
+    return platform::Status::Failed(QString("%1 of %2 bytes copied; the file changed meanwhile")
+                                        .arg(copied)
+                                        .arg(source.size()));
   }
-  if (const platform::Status synced = copy.SyncAndClose(); !synced.IsDone()) return synced.reason;
-  return std::nullopt;
+  return copy.SyncAndClose();
 }
 
 // Gives the synced, closed `copy` the name `to` unless something has it:
@@ -57,8 +59,8 @@ platform::Status PutInPlaceWithoutReplacing(FreshFile& copy, const QString& to,
 
 CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
                                      const FolderLock& folderLock) {
-  const auto failed = [&to](const QString& reason) {
-    return CopyOutcome{Failure{Failure::Kind::kBackupNotMade, FullPath(to), reason}};
+  const auto failed = [&to](const platform::Status& status) {
+    return CopyOutcome{status.As(Failure::Kind::kBackupNotMade, FullPath(to))};
   };
   if (IsExistingFile(to)) return {};
   const QString target = FullPath(to);
@@ -73,13 +75,15 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
       sourceFolder.handle != platform::kNoLock
           ? platform::OpenToReadIn(sourceFolder, sourceInfo.fileName(), source)
           : platform::OpenToRead(source);
-  if (!opened.IsDone()) return failed(opened.reason);
+  if (!opened.IsDone()) return failed(opened);
   // Removed again on every way out but the rename.
   FreshFile copy(folder, targetInfo.fileName());
-  if (!copy.Create()) return failed(copy.ErrorString());
+  if (!copy.Create()) return failed(copy.CreateError());
   // Before any byte: the original's permission bits, which may keep others out.
   platform::KeepGroupAndPermissions(source, copy.File());
-  if (std::optional<QString> reason = CopyInto(source, copy)) return failed(*reason);
+  if (const platform::Status copied = CopyInto(source, copy); !copied.IsDone()) {
+    return failed(copied);
+  }
 
   const platform::Status placed =
       PutInPlaceWithoutReplacing(copy, targetInfo.fileName(), folderLock);
@@ -87,14 +91,14 @@ CopyOutcome CopyFileWithoutReplacing(const QString& from, const QString& to,
     // Another process made the copy first, before any write of its own, so it
     // holds the untouched original too; anything else of that name is no backup.
     if (IsExistingFile(to)) return {};
-    return failed(QFileInfo(to).isDir() ? QString("Is a directory") : placed.reason);
+    return failed(QFileInfo(to).isDir() ? platform::Status::Failed("Is a directory") : placed);
   }
-  if (!placed.IsDone()) return failed(placed.reason);
+  if (!placed.IsDone()) return failed(placed);
   // The backup's entry must be on the disk before the game is replaced: where
   // the system keeps entries in no order, the replace could get there first.
   if (const platform::Status synced = platform::SyncFolder(folder); !synced.IsDone()) {
     // The backup is there by now: say so, not that it was not made.
-    return CopyOutcome{Failure{Failure::Kind::kBackupUnconfirmed, target, synced.reason}};
+    return CopyOutcome{synced.As(Failure::Kind::kBackupUnconfirmed, target)};
   }
   return {};
 }

@@ -11,10 +11,9 @@ using LockHandle = std::intptr_t;
 inline constexpr LockHandle kNoLock = -1;
 
 // A folder that the platform's calls "In" work in: through the handle its
-// lock holds open where the system offers one (POSIX: the folder's
-// descriptor), so that no name on its path is looked up again once it is
-// locked; else (Windows, whose lock is a file in the folder, or no lock) by
-// its path.
+// lock holds open on it (POSIX: the folder's descriptor; Windows: a handle
+// that also keeps it from being renamed or removed), so that no name on its
+// path is looked up again once it is locked; else, with no lock, by its path.
 struct FolderRef {
   QString path;
   LockHandle handle = kNoLock;

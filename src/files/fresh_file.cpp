@@ -44,7 +44,7 @@ bool FreshFile::Create() {
       name_ = name;
       return true;
     }
-    error_ = created.reason;
+    error_ = created;
     // Only a name taken already is worth another try.
     if (!created.IsExists()) return false;
   }

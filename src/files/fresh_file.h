@@ -46,14 +46,18 @@ class FreshFile {
   const platform::FolderRef& Folder() const { return folder_; }
   // Its own name in the folder.
   const QString& Name() const { return name_; }
-  QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
+  QString ErrorString() const {
+    return error_.reason.isEmpty() ? file_.errorString() : error_.reason;
+  }
+  // Why Create() failed, with the system's cause.
+  const platform::Status& CreateError() const { return error_; }
 
  private:
   const platform::FolderRef folder_;
   const QString target_;
   QFile file_;
-  QString name_;  // empty until created, and once put in place or removed
-  QString error_;  // why it could not be created
+  QString name_;            // empty until created, and once put in place or removed
+  platform::Status error_;  // why it could not be created
 };
 
 }  // namespace orvandel

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/reporter.h"
 #include "files/folder_lock.h"
 #include "files/folder_ref.h"
 #include "files/paths.h"
@@ -24,12 +25,21 @@ struct Status {
   enum class Kind { kDone, kExists, kHeld, kFailed };
 
   Kind kind = Kind::kDone;
-  QString reason;  // the system's words, when not done
+  QString reason;                 // the system's words, when not done
+  Cause cause = Cause::kUnknown;  // what the system's error code says
 
   static Status Done() { return {}; }
-  static Status Failed(QString reason) { return {Kind::kFailed, std::move(reason)}; }
+  static Status Failed(QString reason, Cause cause = Cause::kUnknown) {
+    return {Kind::kFailed, std::move(reason), cause};
+  }
   static Status Exists(QString reason) { return {Kind::kExists, std::move(reason)}; }
-  static Status Held(QString reason) { return {Kind::kHeld, std::move(reason)}; }
+  static Status Held(QString reason) {
+    return {Kind::kHeld, std::move(reason), Cause::kHeldByProgram};
+  }
+  // The failure of `kind` at `path` for this reason and cause.
+  Failure As(Failure::Kind failed, const QString& path) const {
+    return Failure(failed, path, reason).Because(cause);
+  }
   bool IsDone() const { return kind == Kind::kDone; }
   bool IsExists() const { return kind == Kind::kExists; }
   bool IsHeld() const { return kind == Kind::kHeld; }
@@ -96,6 +106,11 @@ QString ListedSpelling(const QString& folder);
 // the links Wine shows of the system beneath, in each name's letter case);
 // nothing where it does not, and then the path is resolved a name at a time.
 std::optional<QString> FinalPath(const QString& path);
+
+// What the error code of the call that failed last on this thread says (POSIX:
+// errno; Windows: GetLastError()), asked at once after a call of QFile's or
+// the C library's that failed.
+Cause CauseOfLastError();
 
 // Flushes a file's data to the disk.
 Status SyncToDisk(QFileDevice& file);

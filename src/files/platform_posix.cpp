@@ -83,10 +83,34 @@ namespace {
 // A rename flag the file system does not know, as against a refusal.
 bool NoRenameFlags(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
+Cause CauseOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return Cause::kNoAccess;
+    case EROFS:
+      return Cause::kReadOnlyDrive;
+    case ENOSPC:
+    case EDQUOT:
+      return Cause::kDriveFull;
+    default:
+      return Cause::kUnknown;
+  }
+}
+
+// A call that failed with `error`, in the system's words.
+Status Failed(int error) { return Status::Failed(qt_error_string(error), CauseOf(error)); }
+
+// A refusal with a note on the file's flags, which tell why where it has one.
+Status Refused(int error, const QString& flagsNote) {
+  return flagsNote.isEmpty()
+             ? Failed(error)
+             : Status::Failed(qt_error_string(error) + flagsNote, Cause::kUnchangeable);
+}
+
 // A failed call's outcome: kExists where the name it was to make exists.
 Status Outcome(int error) {
-  return error == EEXIST ? Status::Exists(qt_error_string(error))
-                         : Status::Failed(qt_error_string(error));
+  return error == EEXIST ? Status::Exists(qt_error_string(error)) : Failed(error);
 }
 
 // The file's immutable and append-only flags as a note for a refusal, where
@@ -239,8 +263,10 @@ QString ListedSpelling(const QString& folder) {
   return path;
 }
 
+Cause CauseOfLastError() { return CauseOf(errno); }
+
 Status SyncToDisk(QFileDevice& file) {
-  if (::fsync(file.handle()) != 0) return Status::Failed(qt_error_string(errno));
+  if (::fsync(file.handle()) != 0) return Failed(errno);
   return Status::Done();
 }
 
@@ -250,13 +276,13 @@ Status SyncFolder(const FolderRef& folder) {
   const int handle =
       own ? ::open(QFile::encodeName(folder.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
           : static_cast<int>(folder.handle);
-  if (handle < 0) return Status::Failed(qt_error_string(errno));
+  if (handle < 0) return Failed(errno);
   const int synced = ::fsync(handle);
   const int error = errno;
   if (own) ::close(handle);
   // A file system that cannot sync a folder says so: nothing more to do there.
   if (synced != 0 && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
-    return Status::Failed(qt_error_string(error));
+    return Failed(error);
   }
   return Status::Done();
 }
@@ -273,7 +299,7 @@ Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file) {
   if (!file.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
                  QFileDevice::AutoCloseHandle)) {
     ::close(handle);
-    return Status::Failed(file.errorString());
+    return Status::Failed(file.errorString(), CauseOfLastError());
   }
   return Status::Done();
 }
@@ -283,7 +309,7 @@ Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
   // Not blocking: a pipe put in the file's place must not hold the program.
   const int handle =
       ::openat(at.folder, at.name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (handle < 0) return Status::Failed(qt_error_string(errno));
+  if (handle < 0) return Failed(errno);
   struct stat status {};
   const int error = ::fstat(handle, &status) != 0 ? errno
                     : S_ISDIR(status.st_mode)     ? EISDIR
@@ -292,7 +318,7 @@ Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
   if (error != 0 || !file.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
                                QFileDevice::AutoCloseHandle)) {
     ::close(handle);
-    return Status::Failed(error != 0 ? qt_error_string(error) : file.errorString());
+    return error != 0 ? Failed(error) : Status::Failed(file.errorString(), CauseOfLastError());
   }
   return Status::Done();
 }
@@ -308,7 +334,7 @@ Status ReplaceByRenameIn(const FolderRef& folder, const QString& from, const QSt
   const At target = Entry(folder, to);
   if (::renameat(source.folder, source.name.constData(), target.folder, target.name.constData()) !=
       0) {
-    return Status::Failed(qt_error_string(errno));
+    return Failed(errno);
   }
   return Status::Done();
 }
@@ -368,7 +394,8 @@ Status StickyFolderAllows(const QString& file, const QString& folder) {
       (folderStatus.st_mode & S_ISVTX) && me != 0 && me != fileStatus.st_uid &&
       me != folderStatus.st_uid) {
     return Status::Failed(
-        "Operation not permitted (a sticky folder, and the file is another user's)");
+        "Operation not permitted (a sticky folder, and the file is another user's)",
+        Cause::kNoAccess);
   }
   return Status::Done();
 }
@@ -379,13 +406,15 @@ Status ReplaceAllowed(const QString& file, const QString& folder) {
   // Entries of an append-only or immutable folder cannot be replaced or
   // removed, although a new file can be made there.
   const QString folderNote = FlagsNote(folderPath, "the folder");
-  if (!folderNote.isEmpty()) return Status::Failed(qt_error_string(EPERM) + folderNote);
+  if (!folderNote.isEmpty()) {
+    return Status::Failed(qt_error_string(EPERM) + folderNote, Cause::kUnchangeable);
+  }
   struct stat status {};
   if (::stat(filePath.constData(), &status) != 0) return Status::Done();
   // As the write asks: by this process's effective ids.
   if (::faccessat(AT_FDCWD, filePath.constData(), W_OK, AT_EACCESS) != 0) {
     const int error = errno;
-    return Status::Failed(qt_error_string(error) + FlagsNote(filePath, "the file"));
+    return Refused(error, FlagsNote(filePath, "the file"));
   }
   // Opened for writing, neither cut nor appended to, the file stays as it is;
   // an immutable or append-only one is refused, as the replace would be. A
@@ -393,7 +422,7 @@ Status ReplaceAllowed(const QString& file, const QString& folder) {
   const int handle = ::open(filePath.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle < 0 && errno != ETXTBSY) {
     const int error = errno;
-    return Status::Failed(qt_error_string(error) + FlagsNote(filePath, "the file"));
+    return Refused(error, FlagsNote(filePath, "the file"));
   }
   if (handle >= 0) ::close(handle);
   // A file mounted over (a bind mount, as containers make) cannot be renamed over.
@@ -407,7 +436,7 @@ Status ReplaceAllowed(const QString& file, const QString& folder) {
 
 Status FolderWritable(const QString& folder) {
   if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return Status::Failed(qt_error_string(errno));
+    return Failed(errno);
   }
   return Status::Done();
 }
@@ -416,7 +445,8 @@ Status FolderWritable(const QString& folder) {
 Status NotHeldOpen(const QString&) { return Status::Done(); }
 
 Status OpenToRead(QFile& file) {
-  if (!file.open(QIODevice::ReadOnly)) return Status::Failed(file.errorString());
+  if (!file.open(QIODevice::ReadOnly))
+    return Status::Failed(file.errorString(), CauseOfLastError());
   return Status::Done();
 }
 

@@ -60,11 +60,37 @@ QString SystemReason(DWORD error) {
   return QString::fromWCharArray(text, static_cast<qsizetype>(size)).trimmed();
 }
 
+// The storage quota used up: ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
+constexpr DWORD kQuotaExceeded = 1295;
+
+Cause CauseOf(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return Cause::kNoAccess;
+    case ERROR_WRITE_PROTECT:
+      return Cause::kReadOnlyDrive;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case kQuotaExceeded:
+      return Cause::kDriveFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Cause::kHeldByProgram;
+    default:
+      return Cause::kUnknown;
+  }
+}
+
+// A call that failed with `error`, in the system's words.
+platform::Status Failed(DWORD error) {
+  return platform::Status::Failed(SystemReason(error), CauseOf(error));
+}
+
 // A failed call's outcome: kExists where the name it was to make exists.
 platform::Status Outcome(DWORD error) {
   const bool exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  return exists ? platform::Status::Exists(SystemReason(error))
-                : platform::Status::Failed(SystemReason(error));
+  return exists ? platform::Status::Exists(SystemReason(error)) : Failed(error);
 }
 
 // Opens `file` for writing and deleting, as a replace needs it, sharing
@@ -307,14 +333,15 @@ platform::Status RenameOrLinkWaitingOutHolds(HANDLE folder, const QString& from,
 // Gives `file` the open handle `opened` as its own open would have it: a
 // descriptor in binary mode, which QFile reads, writes and closes.
 platform::Status OpenAsQFile(Opened opened, int flags, QIODevice::OpenMode mode, QFile& file) {
-  if (opened.error != ERROR_SUCCESS) return platform::Status::Failed(SystemReason(opened.error));
+  if (opened.error != ERROR_SUCCESS) return Failed(opened.error);
   const int descriptor =
       _open_osfhandle(reinterpret_cast<intptr_t>(opened.handle.get()), flags | _O_BINARY);
-  if (descriptor < 0) return platform::Status::Failed(SystemReason(ERROR_TOO_MANY_OPEN_FILES));
+  if (descriptor < 0) return Failed(ERROR_TOO_MANY_OPEN_FILES);
   opened.handle.release();
   if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+    const Cause cause = platform::CauseOfLastError();
     _close(descriptor);
-    return platform::Status::Failed(file.errorString());
+    return platform::Status::Failed(file.errorString(), cause);
   }
   return platform::Status::Done();
 }
@@ -390,10 +417,12 @@ void PrepareBufferForRead(char*, qint64) {}
 
 qint64 HugePageBoundary(qint64) { return 0; }
 
+Cause CauseOfLastError() { return CauseOf(GetLastError()); }
+
 Status SyncToDisk(QFileDevice& file) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-  if (handle == INVALID_HANDLE_VALUE) return Status::Failed(SystemReason(ERROR_INVALID_HANDLE));
-  if (!FlushFileBuffers(handle)) return Status::Failed(SystemReason(GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
+  if (!FlushFileBuffers(handle)) return Failed(GetLastError());
   return Status::Done();
 }
 
@@ -422,7 +451,7 @@ Status OpenToRead(QFile& file) {
       [&](DWORD error) { return HeldError(error, {}); });
   if (error == ERROR_SUCCESS) return Status::Done();
   if (HeldError(error, {})) return Status::Held(kHeldReason);
-  return Status::Failed(file.errorString());
+  return Status::Failed(file.errorString(), CauseOf(error));
 }
 
 Status RemoveFile(const QString& path) {
@@ -525,8 +554,9 @@ Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file) {
     return Missing(asked) ? failed : Status::Exists(failed.reason);
   }
   if (file.open(mode | QIODevice::NewOnly)) return Status::Done();
+  const Cause cause = CauseOfLastError();
   if (QFileInfo::exists(file.fileName())) return Status::Exists(file.errorString());
-  return Status::Failed(file.errorString());
+  return Status::Failed(file.errorString(), cause);
 }
 
 Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
@@ -538,7 +568,7 @@ Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
                FILE_OPEN, FILE_NON_DIRECTORY_FILE),
         _O_RDONLY, mode, file);
   }
-  if (!file.open(mode)) return Status::Failed(file.errorString());
+  if (!file.open(mode)) return Status::Failed(file.errorString(), CauseOfLastError());
   return Status::Done();
 }
 
@@ -599,7 +629,8 @@ Status ReplaceAllowed(const QString& file, const QString&) {
   if (ReplaceProbe(file) != ERROR_ACCESS_DENIED) return Status::Done();
   QString reason = SystemReason(ERROR_ACCESS_DENIED);
   if (reason.endsWith('.')) reason.chop(1);
-  return Status::Failed(reason + " (this user may not change or replace the file)");
+  return Status::Failed(reason + " (this user may not change or replace the file)",
+                        Cause::kNoAccess);
 }
 
 // The lock is the lock file itself, open without sharing: any other process

@@ -10,15 +10,17 @@ namespace orvandel {
 namespace {
 
 // Reports a write that did not take every byte: false after the report.
+// At once after the write, while the system's error code is still the write's.
 bool ReportUnwritten(const QFileDevice& file, const QString& full, qint64 written, qint64 count,
                      Reporter& reporter) {
+  const Cause cause = platform::CauseOfLastError();
   if (written < 0) {
-    reporter.Fail({Failure::Kind::kCannotWrite, full, file.errorString()});
+    reporter.Fail(Failure(Failure::Kind::kCannotWrite, full, file.errorString()).Because(cause));
+  } else if (file.error() != QFileDevice::NoError) {
+    reporter.Fail(Failure(Failure::Kind::kShortWrite, full, file.errorString()).Because(cause));
   } else {
-    const QString reason = file.error() != QFileDevice::NoError
-                               ? file.errorString()
-                               : QString("%1 of %2 bytes written").arg(written).arg(count);
-    reporter.Fail({Failure::Kind::kShortWrite, full, reason});
+    reporter.Fail({Failure::Kind::kShortWrite, full,
+                   QString("%1 of %2 bytes written").arg(written).arg(count)});
   }
   return false;
 }
@@ -26,7 +28,8 @@ bool ReportUnwritten(const QFileDevice& file, const QString& full, qint64 writte
 bool WriteDirectly(const QString& full, QByteArrayView bytes, Reporter& reporter) {
   QFile file(full);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    reporter.Fail({Failure::Kind::kCannotCreate, full, file.errorString()});
+    const Cause cause = platform::CauseOfLastError();
+    reporter.Fail(Failure(Failure::Kind::kCannotCreate, full, file.errorString()).Because(cause));
     return false;
   }
   const qint64 written = WriteAll(file, bytes);
@@ -36,37 +39,38 @@ bool WriteDirectly(const QString& full, QByteArrayView bytes, Reporter& reporter
 
 // Why a write refuses the path at once: a read-only file (no owner write
 // permission, which counts also for root) or anything that is not a file.
-std::optional<QString> ReadOnlyRefusal(const QFileInfo& target) {
-  if (!target.exists()) return std::nullopt;
-  if (!target.isFile()) return QString("Is a directory");
+platform::Status ReadOnlyRefusal(const QFileInfo& target) {
+  if (!target.exists()) return platform::Status::Done();
+  if (!target.isFile()) return platform::Status::Failed("Is a directory");
   if (!target.permissions().testFlag(QFile::WriteOwner)) {
-    return QString("Permission denied (the file is read-only)");
+    return platform::Status::Failed("Permission denied (the file is read-only)",
+                                    Cause::kReadOnlyMark);
   }
-  return std::nullopt;
+  return platform::Status::Done();
 }
 
 // What the system would refuse a replacing write of `full` at `written`,
 // asked before anything is created.
 std::optional<Failure> WriteRefusal(const QString& full, const QString& written) {
   const QFileInfo target(full);
-  const auto refused = [&](const QString& reason) {
-    return Failure{Failure::Kind::kWriteRefused, full, reason};
+  const auto refused = [&](const platform::Status& refusal) {
+    return refusal.As(Failure::Kind::kWriteRefused, full);
   };
-  if (const std::optional<QString> refusal = ReadOnlyRefusal(QFileInfo(written))) {
-    return refused(*refusal);
+  if (const platform::Status refusal = ReadOnlyRefusal(QFileInfo(written)); !refusal.IsDone()) {
+    return refused(refusal);
   }
   const QString folder = QFileInfo(written).absolutePath();
   if (const platform::Status allowed = platform::ReplaceAllowed(written, folder);
       !allowed.IsDone()) {
-    return refused(allowed.reason);
+    return refused(allowed);
   }
   if (target.exists()) {
     if (const platform::Status allowed = platform::StickyFolderAllows(written, folder);
         !allowed.IsDone()) {
-      return refused(allowed.reason);
+      return refused(allowed);
     }
     if (const platform::Status free = platform::NotHeldOpen(written); !free.IsDone()) {
-      return Failure{Failure::Kind::kHeldOpen, full, free.reason};
+      return free.As(Failure::Kind::kHeldOpen, full);
     }
   }
   return std::nullopt;
@@ -80,7 +84,7 @@ std::optional<Failure> WhyReplaceWouldFail(const QString& name) {
   if (std::optional<Failure> refusal = WriteRefusal(full, written)) return refusal;
   if (const platform::Status writable = platform::FolderWritable(QFileInfo(written).path());
       !writable.IsDone()) {
-    return Failure{Failure::Kind::kCannotCreate, full, writable.reason};
+    return writable.As(Failure::Kind::kCannotCreate, full);
   }
   return std::nullopt;
 }
@@ -108,15 +112,13 @@ Replacement::Replacement(const FolderLock& lock, const QString& name)
 std::optional<Failure> Replacement::Prepare() {
   if (std::optional<Failure> refusal = WriteRefusal(full_, target_)) return refusal;
   replacing_ = QFileInfo::exists(target_);
-  if (!file_.Create()) {
-    return Failure{Failure::Kind::kCannotCreate, full_, file_.ErrorString()};
-  }
+  if (!file_.Create()) return file_.CreateError().As(Failure::Kind::kCannotCreate, full_);
   return std::nullopt;
 }
 
 ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
-  auto fail = [&](Failure::Kind kind, const QString& reason) {
-    reporter.Fail({kind, full_, reason});
+  auto fail = [&](Failure::Kind kind, const platform::Status& status) {
+    reporter.Fail(status.As(kind, full_));
     return ReplaceResult::kUnchanged;
   };
   const qint64 count = bytes.size();
@@ -129,7 +131,7 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
   // again. Before the sync, which takes the owner and mode to the disk too.
   if (replacing_) platform::KeepOwnerAndMode(folder_, entry_, file_.File());
   if (const platform::Status synced = file_.SyncAndClose(); !synced.IsDone()) {
-    return fail(Failure::Kind::kCannotWrite, synced.reason);
+    return fail(Failure::Kind::kCannotWrite, synced);
   }
 
   const platform::Status renamed = platform::ReplaceByRenameIn(folder_, file_.Name(), entry_);
@@ -137,17 +139,17 @@ ReplaceResult Replacement::Commit(QByteArrayView bytes, Reporter& reporter) {
     // Where another program's open handle stopped the replace, the game or
     // the new file (a virus scan), for longer than was waited, that is the news.
     if (renamed.IsHeld()) {
-      fail(Failure::Kind::kHeldOpen, renamed.reason);
+      fail(Failure::Kind::kHeldOpen, renamed);
       return ReplaceResult::kHeld;
     }
-    return fail(Failure::Kind::kCannotWrite, renamed.reason);
+    return fail(Failure::Kind::kCannotWrite, renamed);
   }
   file_.PutInPlace();
   // Until the folder's entry is on the disk, a power cut can bring back the
   // old file, after success was reported.
   if (const platform::Status synced = platform::SyncFolder(folder_); !synced.IsDone()) {
     // Too late to keep the old file: the change is made, unconfirmed.
-    reporter.Fail({Failure::Kind::kChangedUnconfirmed, full_, synced.reason});
+    reporter.Fail(synced.As(Failure::Kind::kChangedUnconfirmed, full_));
     return ReplaceResult::kUnconfirmed;
   }
   return ReplaceResult::kReplaced;

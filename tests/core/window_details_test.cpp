@@ -46,6 +46,17 @@ TEST(WindowDetailsTest, TellTheTruePathTheReasonAndWhatHelps) {
       {{Kind::kBackupNoCopy, "/home/Me/Game Dir/EU2.backup.exe", "2 bytes differ", 0, exe},
        "File: " + QDir::toNativeSeparators("/home/Me/Game Dir/EU2.backup.exe") +
            "\nGame: " + QDir::toNativeSeparators(exe) + "\nReason: 2 bytes differ"},
+      // The system's words in another language: the help comes from its error code.
+      {Failure(Kind::kCannotCreate, exe, "Zugriff verweigert").Because(Cause::kNoAccess),
+       file + "\nReason: Zugriff verweigert\nThis folder is read-only for you: its owner or the "
+              "administrator can let you write it."},
+      {Failure(Kind::kCannotWrite, exe, "Espace insuffisant sur le disque")
+           .Because(Cause::kDriveFull),
+       file + "\nReason: Espace insuffisant sur le disque\nThe drive is full: make room on it, "
+              "then try again."},
+      {Failure(Kind::kCannotWrite, exe, "Schreibgeschützt").Because(Cause::kReadOnlyDrive),
+       file + "\nReason: Schreibgeschützt\nThe drive is read-only: put the game on a drive that "
+              "can be written."},
       // A failure with nothing behind it has no details: its box stays as it was.
       {{Kind::kNoCheckSites, {}, {}}, "Reason: none of the game's check sites was found in it"},
       {{Kind::kLayoutUnknown, {}, {}}, ""},

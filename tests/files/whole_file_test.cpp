@@ -147,16 +147,29 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
   ORVANDEL_NEEDS_SYSTEM_RECORDING();
   const QByteArray original = "the original game executable";
   const QString p = Shown("EU2.exe");
+  // The cause the system's error code gives travels with each failure, so
+  // that help is told in any language the system speaks.
   const struct {
     SystemFault fault;
     QString message;
+    Cause cause;
   } cases[] = {
-      {{Call::kCreate, "EU2.exe", ENOSPC}, "Error: Cannot create file \"" + p + "\" on disk !"},
-      {{Call::kWrite, "EU2.exe", ENOSPC}, "Error: Cannot write file: \"" + p + "\" !"},
-      {{Call::kWrite, "EU2.exe", ENOSPC, /*partly=*/true},
-       "Error: Cannot write whole content of file: \"" + p + "\" !"},
-      {{Call::kSyncFile, "EU2.exe"}, "Error: Cannot write file: \"" + p + "\" !"},
-      {{Call::kRename, "EU2.exe"}, "Error: Cannot write file: \"" + p + "\" !"},
+      {{Call::kCreate, "EU2.exe", ENOSPC},
+       "Error: Cannot create file \"" + p + "\" on disk !",
+       Cause::kDriveFull},
+      {{Call::kCreate, "EU2.exe", EACCES},
+       "Error: Cannot create file \"" + p + "\" on disk !",
+       Cause::kNoAccess},
+      {{Call::kWrite, "EU2.exe", ENOSPC},
+       "Error: Cannot write file: \"" + p + "\" !",
+       Cause::kDriveFull},
+      {{Call::kWrite, "EU2.exe", EDQUOT, /*partly=*/true},
+       "Error: Cannot write whole content of file: \"" + p + "\" !",
+       Cause::kDriveFull},
+      {{Call::kSyncFile, "EU2.exe"}, "Error: Cannot write file: \"" + p + "\" !", Cause::kUnknown},
+      {{Call::kRename, "EU2.exe", EROFS},
+       "Error: Cannot write file: \"" + p + "\" !",
+       Cause::kReadOnlyDrive},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), original));
@@ -168,6 +181,7 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
       EXPECT_TRUE(system.AllRefused());
     }
     EXPECT_EQ(r.messages, QStringList{c.message});
+    EXPECT_EQ(r.causes, std::vector<Cause>{c.cause});
     EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"EU2.exe"});
   }

@@ -7,15 +7,17 @@ Outcome ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter&
   HeldReports held;
   bool busy = false;
   QString unlockable;
+  Cause cause = Cause::kUnknown;
   {
     const FolderLock lock(files.folder, wait);
     busy = lock.Busy();
     unlockable = lock.FailureReason();
+    cause = lock.FailureCause();
     // Unlocked, another program's change could be lost: nothing is changed.
     if (!busy && unlockable.isEmpty()) change(lock, held);
   }
   if (!unlockable.isEmpty()) {
-    reporter.Fail({Failure::Kind::kCannotLock, files.folder, unlockable});
+    reporter.Fail(Failure(Failure::Kind::kCannotLock, files.folder, unlockable).Because(cause));
     return Outcome::kCannotWrite;
   }
   if (busy) {

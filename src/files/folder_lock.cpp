@@ -24,6 +24,7 @@ FolderLock::FolderLock(const QString& folder, const LockWait& wait)
     if (!attempt.busy) {
       handle_ = attempt.handle;
       failure_ = attempt.reason;
+      failureCause_ = attempt.cause;
       break;
     }
     const std::chrono::milliseconds waited{clock.elapsed()};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/reporter.h"
 #include "files/folder_ref.h"
 
 namespace orvandel {
@@ -44,12 +45,15 @@ class FolderLock {
   // The system's reason why an existing folder could not be locked; empty
   // when it was, when it was busy, or when there is no such folder.
   const QString& FailureReason() const { return failure_; }
+  // What the system's error code says of that reason.
+  Cause FailureCause() const { return failureCause_; }
 
  private:
   QString folder_;
   std::intptr_t handle_;
   bool busy_ = false;
   QString failure_;
+  Cause failureCause_ = Cause::kUnknown;
 };
 
 }  // namespace orvandel

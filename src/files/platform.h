@@ -183,6 +183,7 @@ struct LockAttempt {
   LockHandle handle = kNoLock;
   bool busy = false;
   QString reason;
+  Cause cause = Cause::kUnknown;
 };
 LockAttempt TryLockFolder(const QString& folder);
 void UnlockFolder(LockHandle lock);

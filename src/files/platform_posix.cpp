@@ -515,7 +515,7 @@ LockAttempt TryLockFolder(const QString& folder) {
   }
   if (found.handle < 0) {
     if (found.error == ENOENT || found.error == ENOTDIR) return {kNoLock, false, {}};
-    return {kNoLock, false, qt_error_string(found.error)};
+    return {kNoLock, false, qt_error_string(found.error), CauseOf(found.error)};
   }
   const int handle = found.handle;
   int locked = -1;
@@ -526,7 +526,7 @@ LockAttempt TryLockFolder(const QString& folder) {
   const int error = errno;
   ::close(handle);
   if (error == EWOULDBLOCK) return {kNoLock, true, {}};
-  return {kNoLock, false, qt_error_string(error)};
+  return {kNoLock, false, qt_error_string(error), CauseOf(error)};
 }
 
 void UnlockFolder(LockHandle lock) {

@@ -662,7 +662,7 @@ LockAttempt TryLockFolder(const QString& folder) {
       if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
         return {kNoLock, false, {}};
       }
-      return {kNoLock, false, SystemReason(error)};
+      return {kNoLock, false, SystemReason(error), CauseOf(error)};
     }
     Sleep(kLockRetryMilliseconds);
   }

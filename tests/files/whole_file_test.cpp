@@ -163,7 +163,7 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
       {{Call::kWrite, "EU2.exe", ENOSPC},
        "Error: Cannot write file: \"" + p + "\" !",
        Cause::kDriveFull},
-      {{Call::kWrite, "EU2.exe", EDQUOT, /*partly=*/true},
+      {{Call::kWrite, "EU2.exe", ENOSPC, /*partly=*/true},
        "Error: Cannot write whole content of file: \"" + p + "\" !",
        Cause::kDriveFull},
       {{Call::kSyncFile, "EU2.exe"}, "Error: Cannot write file: \"" + p + "\" !", Cause::kUnknown},

@@ -33,8 +33,9 @@ std::unique_ptr<ChunkedFile> ChunkedFile::Open(const QString& name, Reporter& re
     const Cause cause = platform::CauseOfLastError();
     return fail(Failure::Kind::kCannotOpen, file.errorString(), cause);
   }
-  chunked->size_ = file.size();
-  if (chunked->size_ < 0) return fail(Failure::Kind::kCannotRead, file.errorString());
+  if (const platform::Status sized = platform::SizeOf(file, chunked->size_); !sized.IsDone()) {
+    return fail(Failure::Kind::kCannotRead, sized.reason, sized.cause);
+  }
   return chunked;
 }
 

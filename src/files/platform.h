@@ -112,6 +112,10 @@ std::optional<QString> FinalPath(const QString& path);
 // the C library's that failed.
 Cause CauseOfLastError();
 
+// The size of the open `file`, asked of the system: QFile's size() gives 0
+// where the system cannot tell, which would pass for an empty file.
+Status SizeOf(QFileDevice& file, qint64& size);
+
 // Flushes a file's data to the disk.
 Status SyncToDisk(QFileDevice& file);
 

@@ -265,6 +265,13 @@ QString ListedSpelling(const QString& folder) {
 
 Cause CauseOfLastError() { return CauseOf(errno); }
 
+Status SizeOf(QFileDevice& file, qint64& size) {
+  struct stat status {};
+  if (::fstat(file.handle(), &status) != 0) return Failed(errno);
+  size = status.st_size;
+  return Status::Done();
+}
+
 Status SyncToDisk(QFileDevice& file) {
   if (::fsync(file.handle()) != 0) return Failed(errno);
   return Status::Done();

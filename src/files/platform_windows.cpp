@@ -419,6 +419,15 @@ qint64 HugePageBoundary(qint64) { return 0; }
 
 Cause CauseOfLastError() { return CauseOf(GetLastError()); }
 
+Status SizeOf(QFileDevice& file, qint64& size) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+  LARGE_INTEGER found{};
+  if (handle == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
+  if (!GetFileSizeEx(handle, &found)) return Failed(GetLastError());
+  size = found.QuadPart;
+  return Status::Done();
+}
+
 Status SyncToDisk(QFileDevice& file) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
   if (handle == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);

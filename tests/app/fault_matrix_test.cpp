@@ -83,6 +83,11 @@ std::optional<SystemFault> Refused(Call call, const char* name, int error = EIO,
   return SystemFault{call, name, error, partly};
 }
 
+// Every size asked of the file refused.
+std::optional<SystemFault> SizeUnknown(const char* name) {
+  return SystemFault{Call::kSize, name, EIO, false, 0, /*everyTime=*/true};
+}
+
 const Case kCases[] = {
     // Reading the game executable at start-up: the program ends after one message.
     {"missing", kStartUp, kMissing, kNone, kGameExe, {kNotExist}},
@@ -93,6 +98,7 @@ const Case kCases[] = {
      Refused(Call::kOpenToRead, "EU2.exe", EACCES),
      kGameExe,
      {kCannotOpen}},
+    {"size unknown", kStartUp, kAsIs, SizeUnknown("EU2.exe"), kGameExe, {kCannotRead}},
     {"no memory (2 GiB)", kStartUp, kSparse2GiB, kNone, kGameExe, {kCannotAllocate}},
     {"read error", kStartUp, kAsIs, Refused(Call::kRead, "EU2.exe"), kGameExe, {kCannotRead}},
     {"short read",
@@ -144,6 +150,7 @@ const Case kCases[] = {
      Refused(Call::kOpenToRead, "my.ksr", EACCES),
      kSettings,
      {kCannotOpen}},
+    {"size unknown", kLoad, kAsIs, SizeUnknown("my.ksr"), kSettings, {kCannotRead}},
     {"no memory (2 GiB)", kLoad, kSparse2GiB, kNone, kSettings, {kCannotAllocate}},
     {"read error", kLoad, kAsIs, Refused(Call::kRead, "my.ksr"), kSettings, {kCannotRead}},
     {"short read",

@@ -64,6 +64,7 @@ TEST_F(ChunkedFileTest, FailuresShowTheMessagesOfAWholeRead) {
       {"Missing.exe", {}},
       {"Folder.exe", {}},
       {"Game.exe", SystemFault{Call::kOpenToRead, "Game.exe", EACCES}},
+      {"Game.exe", SystemFault{Call::kSize, "Game.exe", EIO, false, 0, /*everyTime=*/true}},
       {"Game.exe", SystemFault{Call::kRead, "Game.exe"}},
   };
   for (const auto& c : cases) {

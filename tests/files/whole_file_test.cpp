@@ -97,6 +97,10 @@ TEST_F(WholeFileTest, EveryReadFailureShowsExactlyItsOneMessage) {
       {{Call::kOpenToRead, "Game.exe", EACCES},
        "Error: Cannot open file: \"" + p + "\" !",
        "Permission denied"},
+      // Its size unknown: never taken for an empty file.
+      {{Call::kSize, "Game.exe", EIO, false, 0, /*everyTime=*/true},
+       "Error: Cannot read file: \"" + p + "\" !",
+       "Input/output error"},
       {{Call::kRead, "Game.exe"}, "Error: Cannot read file: \"" + p + "\" !", "Input/output error"},
       // The file ends early: it shrank meanwhile.
       {{Call::kRead, "Game.exe", EIO, /*partly=*/true},

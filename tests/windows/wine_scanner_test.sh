@@ -71,7 +71,9 @@ wineboot --init >/dev/null 2>&1
 
 printf '%s\r\n' 'Scanner settings' 'AllowMerchants;trade;2' 'AllowArtillery;land;12' \
   'AllowShipyard;naval;5' 'AllowGovernors;infra;6' >"$work/scan.ksr"
-"$make_game" "$work/original.exe"
+# Large enough that writing its replacement takes longer than the watching
+# scanner needs to open a new file, so that it gets in on the first try.
+"$make_game" "$work/original.exe" $((48 << 20))
 cp "$work/original.exe" "$work/applied.exe"
 "$linux_cli" apply -g "$work/applied.exe" "$work/scan.ksr" >/dev/null 2>&1
 rm -f "$work/applied.backup.exe"

@@ -19,6 +19,7 @@ class SilentReporter : public Reporter {
  public:
   void Error(const QString&) override { ++messages; }
   void Information(const QString&) override { ++messages; }
+  void Fail(const Status&) override { ++messages; }
   int messages = 0;
 };
 

@@ -39,6 +39,7 @@ class CountingReporter : public orvandel::Reporter {
  public:
   void Error(const QString&) override { ++errors; }
   void Information(const QString&) override { ++informations; }
+  void Fail(const orvandel::Status&) override { ++errors; }
   int errors = 0;
   int informations = 0;
 };

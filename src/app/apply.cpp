@@ -8,37 +8,41 @@
 #include "image/encoder.h"
 
 namespace orvandel {
+namespace {
 
-AppliedSettings ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
-                              const LockWait& wait) {
+// Refusals told for what they are, and a change made: no write error follows.
+bool WriteErrorFollows(const Status& written) {
+  switch (written.kind) {
+    case Status::Kind::kLayoutUnknown:
+    case Status::Kind::kChangedMeanwhile:
+    case Status::Kind::kSitesOverlap:
+    case Status::Kind::kChangedUnconfirmed:
+      return false;
+    default:
+      return !written.Ok();
+  }
+}
+
+}  // namespace
+
+Status ApplySettings(EditState& state, const GameFiles& files, Reporter& reporter,
+                     const LockWait& wait) {
   if (WritesUnknownLayout(state)) {
-    reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
-    return {Outcome::kCannotUseInput};
+    return Reported(Status(Status::Kind::kLayoutUnknown, FullPath(files.exe)), reporter);
   }
   // Only the bytes at the sites change, so the file can still be compared
   // with the image read at start-up.
   EncodeSettings(state);
   const ImageWrite write{QByteArrayView(state.Image.constData(), state.ImageSize), state,
                          /*makeBackup=*/false, /*readAtStartUp=*/&state};
-  Outcome outcome = Outcome::kCannotWrite;
-  const Outcome locked =
+  const Status written =
       ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-        outcome = WriteImageFile(files, lock, write, held);
+        return WriteImageFile(files, lock, write, held);
       });
-  if (locked != Outcome::kDone) outcome = locked;
-  switch (outcome) {
-    case Outcome::kDone:
-    case Outcome::kAlreadyDone:
-    case Outcome::kCannotUseInput:
-    case Outcome::kChangedUnconfirmed:  // told as it is: the game is changed
-      return {outcome};
-    case Outcome::kCannotWrite:
-    case Outcome::kReplaceFailed:
-    case Outcome::kBusy:
-      break;
+  if (WriteErrorFollows(written)) {
+    reporter.Fail(Status(Status::Kind::kGameNotWritten, FullPath(files.exe)));
   }
-  reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
-  return {outcome == Outcome::kBusy ? outcome : Outcome::kCannotWrite};
+  return written;
 }
 
 }  // namespace orvandel

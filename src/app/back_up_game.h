@@ -3,7 +3,6 @@
 #include <QString>
 
 #include "app/game_files.h"
-#include "app/outcome.h"
 #include "core/reporter.h"
 #include "files/folder_lock.h"
 
@@ -18,11 +17,13 @@ QString KeptBackupName(const QString& backupName, int number);
 // folder's lock, waited for as `wait` says, the old backup gets the first
 // free name KeptBackupName gives (renamed, never replacing anything), then
 // the game is copied to the backup's name as the one-time backup is made.
-// A failure on the way gives the old backup its name back. One message in
-// the window's words: Information on success, or an Error with the system's
-// reason, told once the lock is let go. kAlreadyDone, with nothing changed,
-// where the backup is a copy of the game by then; kCannotUseInput where the
-// game or the backup cannot be read.
-Outcome BackUpGame(const GameFiles& files, Reporter& reporter, const LockWait& wait = {});
+// A failure on the way gives the old backup its name back (where that fails
+// too, ThenUndoFailed tells so). Each failure is reported once the lock is
+// let go, and given. Done for
+// the backup (`path`), with the full path the old one is kept under as
+// `related` where there was one; kAlreadyDone, with nothing changed, where
+// the backup is a copy of the game by then; kBackupUnconfirmed, with the
+// same `related`, where it is made but not confirmed on the disk.
+Status BackUpGame(const GameFiles& files, Reporter& reporter, const LockWait& wait = {});
 
 }  // namespace orvandel

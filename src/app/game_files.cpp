@@ -67,4 +67,15 @@ std::optional<QString> GameFileWrittenBy(const GameFiles& files, const QString& 
   return std::nullopt;
 }
 
+Status GameFileRefusal(const GameFiles& files, const QString& path) {
+  const std::optional<QString> gameFile = GameFileWrittenBy(files, path);
+  if (!gameFile) return Status::Done();
+  const bool game = *gameFile == files.exe;
+  const bool itself = IsSameFile(WrittenPath(path), *gameFile);
+  using Kind = Status::Kind;
+  const Kind kind = itself ? (game ? Kind::kOutputIsGame : Kind::kOutputIsBackup)
+                           : (game ? Kind::kOutputTakenForGame : Kind::kOutputTakenForBackup);
+  return Status(kind, FullPath(path), {}, 0, FullPath(*gameFile));
+}
+
 }  // namespace orvandel

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/status.h"
+
 namespace orvandel {
 
 // A game executable and its one-time backup, resolved once from whichever
@@ -38,5 +40,11 @@ GameFiles ResolveGame(const QString& game);
 // counts, since the game's files are found in any letter case; and so do the
 // names under which the game's files are looked for where it was named.
 std::optional<QString> GameFileWrittenBy(const GameFiles& files, const QString& path);
+
+// Done where a write of `path` spares the game's files; else, by
+// GameFileWrittenBy, kOutputIsGame or kOutputIsBackup where `path` is that
+// very file, kOutputTakenForGame or kOutputTakenForBackup where its name
+// would be taken for it: `path` by its full path, the file as `related`.
+Status GameFileRefusal(const GameFiles& files, const QString& path);
 
 }  // namespace orvandel

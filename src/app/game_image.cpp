@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "core/reporter.h"
 #include "files/copy.h"
 #include "files/paths.h"
 #include "files/whole_read.h"
@@ -12,45 +13,34 @@
 namespace orvandel {
 namespace {
 
-// Names the file in every failure that comes without one.
-class PathReporter : public ForwardingReporter {
- public:
-  PathReporter(QString path, Reporter& next) : ForwardingReporter(next), path_(std::move(path)) {}
-  void Fail(const Failure& failure) override {
-    Failure named = failure;
-    if (named.path.isEmpty()) named.path = path_;
-    next_.Fail(named);
-  }
-
- private:
-  const QString path_;
-};
-
 // The bytes up to the last site any scan can find: the first site within
 // the first search, each next one at most the largest gap after it.
 constexpr qint64 kScannedBytes =
     kFirstSearchEnd + qint64{kEffectCount - 1} * kNextSiteMaxGap + kSiteLength;
 
 // The size check against the whole file's size, the scan on state.Image.
-bool CheckSizeAndScan(EditState& state, qint64 fileSize, Reporter& reporter) {
-  if (fileSize < kMinImageSize) {
-    reporter.Fail({Failure::Kind::kTooSmall, {}, {}, fileSize});
-    return false;
+Status CheckSizeAndScan(EditState& state, qint64 fileSize, const QString& path) {
+  if (fileSize < kMinImageSize) return Status(Status::Kind::kTooSmall, path, {}, fileSize);
+  FailureCatcher scan;
+  if (!ScanCheckSites(state, scan)) {
+    const Status::Kind kind = scan.caught ? scan.caught->kind : Status::Kind::kNoCheckSites;
+    return Status(kind, path);
   }
-  if (!ScanCheckSites(state, reporter)) return false;
   state.SiteBytesAsRead = SiteBytes(state, state.Image);
-  return true;
+  return Status::Done();
 }
 
 // A file compared with a game's bytes: first state.Image, then, where that
 // holds only the first bytes, what `rest` reads on, `size` bytes in all.
 // Chunks of the two files never straddle the end of state.Image, so that each
-// comes from one place. Failures to read the game go to `gameReporter`.
-std::optional<ImageComparison> Compare(const EditState& game, qint64 size, ChunkedFile* rest,
-                                       Reporter& gameReporter, const QString& path,
-                                       Reporter& reporter, const platform::FolderRef& locked = {}) {
-  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(path, reporter, locked);
-  if (!file) return std::nullopt;
+// comes from one place. A failure to read the game is also kept as
+// `restFailure`.
+Result<ImageComparison> Compare(const EditState& game, qint64 size, ChunkedFile* rest,
+                                Status& restFailure, const QString& path,
+                                const platform::FolderRef& locked = {}) {
+  const Result<std::unique_ptr<ChunkedFile>> opened = ChunkedFile::Open(path, locked);
+  if (!opened) return opened.status();
+  ChunkedFile* const file = opened->get();
   ImageComparison result;
   if (file->Size() != size) return result;
   SiteComparison comparison(game);
@@ -61,19 +51,23 @@ std::optional<ImageComparison> Compare(const EditState& game, qint64 size, Chunk
     if (offset < inMemory) {
       mine = QByteArrayView(game.Image.constData() + offset, length);
     } else if (rest) {
-      mine = rest->Next(length, gameReporter);
-      if (!mine) return std::nullopt;
+      const Result<QByteArrayView> next = rest->Next(length);
+      if (!next) {
+        restFailure = next.status();
+        return restFailure;
+      }
+      mine = *next;
     }
-    const std::optional<QByteArrayView> other = file->Next(length, reporter);
-    if (!other) return std::nullopt;
+    const Result<QByteArrayView> other = file->Next(length);
+    if (!other) return other.status();
     // Fewer bytes than asked come only from a file that grew, then shrank.
     if (!mine || mine->size() != length || other->size() != length) return result;
     comparison.Add(offset, *mine, *other);
     offset += length;
   }
   // A file that grew meanwhile is of another size by now.
-  const std::optional<QByteArrayView> beyond = file->Next(1, reporter);
-  if (!beyond) return std::nullopt;
+  const Result<QByteArrayView> beyond = file->Next(1);
+  if (!beyond) return beyond.status();
   if (!beyond->isEmpty()) return result;
   result.sameSize = true;
   result.differences = comparison.Differences();
@@ -82,15 +76,15 @@ std::optional<ImageComparison> Compare(const EditState& game, qint64 size, Chunk
 }
 
 // The backup judged by its comparison with the game, or by its read failure.
-void JudgeBackup(BackupView& view, const std::optional<ImageComparison>& comparison,
-                 const FailureCatcher& catcher, const EditState& game, const GameFiles& files) {
+void JudgeBackup(BackupView& view, const Result<ImageComparison>& comparison, const EditState& game,
+                 const GameFiles& files) {
   if (!comparison) {
-    view.problem = catcher.caught;
+    view.problem = comparison.status();
     return;
   }
   if (const std::optional<QString> why = WhyNoCopy(*comparison)) {
     view.problem =
-        Failure{Failure::Kind::kBackupNoCopy, FullPath(files.backup), *why, 0, FullPath(files.exe)};
+        Status(Status::Kind::kBackupNoCopy, FullPath(files.backup), *why, 0, FullPath(files.exe));
     return;
   }
   view.original = DecodeSiteBytes(game, comparison->siteBytes);
@@ -98,47 +92,46 @@ void JudgeBackup(BackupView& view, const std::optional<ImageComparison>& compari
 
 }  // namespace
 
-bool CheckAndScan(EditState& state, Reporter& reporter) {
-  return CheckSizeAndScan(state, state.ImageSize, reporter);
+Status CheckAndScan(EditState& state, const QString& path) {
+  return CheckSizeAndScan(state, state.ImageSize, path);
 }
 
-std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter,
-                                       const platform::FolderRef& locked) {
-  std::optional<QByteArray> image = ReadWholeFile(path, reporter, locked);
-  if (!image) return std::nullopt;
+Result<EditState> OpenGameImage(const QString& path, const platform::FolderRef& locked) {
+  Result<QByteArray> image = ReadWholeFile(path, locked);
+  if (!image) return image.status();
   EditState state;
   state.ExeDir = QFileInfo(FullPath(path)).absolutePath();
   state.ImageSize = static_cast<std::int32_t>(image->size());
   state.Image = std::move(*image);
-  PathReporter named(FullPath(path), reporter);
-  if (!CheckAndScan(state, named)) return std::nullopt;
+  if (Status scanned = CheckAndScan(state, FullPath(path)); !scanned.IsDone()) return scanned;
   return state;
 }
 
-std::optional<GameOnDisk> ScanGameOnDisk(const QString& path, Reporter& reporter) {
+Result<GameOnDisk> ScanGameOnDisk(const QString& path) {
   GameOnDisk game;
-  game.rest = ChunkedFile::Open(path, reporter);
-  if (!game.rest) return std::nullopt;
+  Result<std::unique_ptr<ChunkedFile>> opened = ChunkedFile::Open(path);
+  if (!opened) return opened.status();
+  game.rest = std::move(*opened);
   game.size = game.rest->Size();
   // As ReadWholeFile refuses it: no game is that large, and apply could not read it.
   if (game.size > kMaxWholeFileSize) {
-    reporter.Fail({Failure::Kind::kNoMemory, FullPath(path), "Cannot allocate memory", game.size});
-    return std::nullopt;
+    return Status(Status::Kind::kNoMemory, FullPath(path), "Cannot allocate memory", game.size);
   }
-  std::optional<QByteArray> first = game.rest->Take(std::min(kScannedBytes, game.size), reporter);
-  if (!first) return std::nullopt;
+  Result<QByteArray> first = game.rest->Take(std::min(kScannedBytes, game.size));
+  if (!first) return first.status();
   game.state.ExeDir = QFileInfo(FullPath(path)).absolutePath();
   game.state.Image = std::move(*first);
   game.state.ImageSize = static_cast<std::int32_t>(game.state.Image.size());
-  PathReporter named(FullPath(path), reporter);
-  if (!CheckSizeAndScan(game.state, game.size, named)) return std::nullopt;
+  if (Status scanned = CheckSizeAndScan(game.state, game.size, FullPath(path)); !scanned.IsDone()) {
+    return scanned;
+  }
   return game;
 }
 
-std::optional<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
-                                                Reporter& reporter,
-                                                const platform::FolderRef& locked) {
-  return Compare(game, game.ImageSize, nullptr, reporter, path, reporter, locked);
+Result<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
+                                         const platform::FolderRef& locked) {
+  Status unused;
+  return Compare(game, game.ImageSize, nullptr, unused, path, locked);
 }
 
 bool HoldsImageAsRead(const EditState& game, const ImageComparison& file) {
@@ -153,26 +146,20 @@ std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& f
   if (files.backupBesideLink.isEmpty() || !IsExistingFile(files.backupBesideLink)) {
     return std::nullopt;
   }
-  FailureCatcher unreadable;
-  const std::optional<ImageComparison> comparison =
-      CompareWithImage(game, files.backupBesideLink, unreadable);
+  const Result<ImageComparison> comparison = CompareWithImage(game, files.backupBesideLink);
   if (!comparison || WhyNoCopy(*comparison)) return std::nullopt;
   return files.backupBesideLink;
 }
 
-bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
-                    Reporter& reporter, BackupNotice notice) {
-  if (IsExistingFile(files.backup)) return true;
+Status MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock) {
+  if (IsExistingFile(files.backup)) return Status::AlreadyDone();
   // A backup made beside a link by an earlier version holds the game as it
   // was before that version's first change; the game itself no longer does.
   const QString source = AdoptableBackup(game, files).value_or(files.exe);
-  const CopyOutcome copy = CopyFileWithoutReplacing(source, files.backup, folderLock);
-  if (!copy) {
-    reporter.Fail(*copy.failure);
-    return false;
+  if (Status copy = CopyFileWithoutReplacing(source, files.backup, folderLock); !copy.Ok()) {
+    return copy;
   }
-  if (notice == BackupNotice::kOnceMade) reporter.Information(BackupNoticeText(files));
-  return true;
+  return Status::Done();
 }
 
 std::optional<QString> WhyNoCopy(const ImageComparison& comparison) {
@@ -187,26 +174,20 @@ BackupView ExamineBackup(const EditState& game, const GameFiles& files,
                          const platform::FolderRef& locked) {
   BackupView view;
   if (!IsExistingFile(files.backup)) return view;
-  view.status = BackupView::Status::kFound;
-  FailureCatcher catcher;
-  JudgeBackup(view, CompareWithImage(game, files.backup, catcher, locked), catcher, game, files);
+  view.found = true;
+  JudgeBackup(view, CompareWithImage(game, files.backup, locked), game, files);
   return view;
 }
 
-std::optional<BackupView> ExamineBackup(GameOnDisk& game, const GameFiles& files,
-                                        Reporter& reporter) {
+Result<BackupView> ExamineBackup(GameOnDisk& game, const GameFiles& files) {
   BackupView view;
   if (!IsExistingFile(files.backup)) return view;
-  view.status = BackupView::Status::kFound;
-  FailureCatcher gameFailure;
-  FailureCatcher catcher;
-  const std::optional<ImageComparison> comparison =
-      Compare(game.state, game.size, game.rest.get(), gameFailure, files.backup, catcher);
-  if (gameFailure.caught) {
-    reporter.Fail(*gameFailure.caught);
-    return std::nullopt;
-  }
-  JudgeBackup(view, comparison, catcher, game.state, files);
+  view.found = true;
+  Status gameFailure;
+  const Result<ImageComparison> comparison =
+      Compare(game.state, game.size, game.rest.get(), gameFailure, files.backup);
+  if (!gameFailure.IsDone()) return gameFailure;
+  JudgeBackup(view, comparison, game.state, files);
   return view;
 }
 

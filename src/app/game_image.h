@@ -7,21 +7,20 @@
 
 #include "app/game_files.h"
 #include "core/edit_state.h"
-#include "core/reporter.h"
+#include "core/status.h"
 #include "files/chunked_file.h"
 #include "files/folder_lock.h"
 
 namespace orvandel {
 
 // Refuses an image under 1,000,000 bytes, then scans it into state and keeps
-// the bytes an apply will write as they were read. Shows one error message and
-// returns false when the image is no supported game.
-bool CheckAndScan(EditState& state, Reporter& reporter);
+// the bytes an apply will write as they were read: kTooSmall or kNoCheckSites
+// for the file `path` when the image is no supported game.
+Status CheckAndScan(EditState& state, const QString& path);
 
 // Reads a game executable whole and scans it. A failure names the file. A
 // file of the locked folder `locked` is read through the lock's handle.
-std::optional<EditState> OpenGameImage(const QString& path, Reporter& reporter,
-                                       const platform::FolderRef& locked = {});
+Result<EditState> OpenGameImage(const QString& path, const platform::FolderRef& locked = {});
 
 // A game executable read only as far as its check sites, for what only shows
 // it: state.Image holds the file's first bytes, which hold every site a scan
@@ -33,9 +32,9 @@ struct GameOnDisk {
   std::unique_ptr<ChunkedFile> rest;
 };
 
-// Scans a game executable from its first bytes, with the checks and failure
-// reports of OpenGameImage.
-std::optional<GameOnDisk> ScanGameOnDisk(const QString& path, Reporter& reporter);
+// Scans a game executable from its first bytes, with the checks and failures
+// of OpenGameImage.
+Result<GameOnDisk> ScanGameOnDisk(const QString& path);
 
 // How a file compares with a scanned game's image.
 struct ImageComparison {
@@ -47,21 +46,15 @@ struct ImageComparison {
 };
 
 // Compares the file at `path` with the game's image in memory, reading the file
-// chunk by chunk, never whole. Nothing after one report of a failure to read
-// the file, as ReadWholeFile reports it.
-std::optional<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
-                                                Reporter& reporter,
-                                                const platform::FolderRef& locked = {});
+// chunk by chunk, never whole; a failure to read it as ReadWholeFile fails.
+Result<ImageComparison> CompareWithImage(const EditState& game, const QString& path,
+                                         const platform::FolderRef& locked = {});
 
 // True when the file holds every byte of the game's image as it was read.
 bool HoldsImageAsRead(const EditState& game, const ImageComparison& file);
 
 // "Original EU2.exe is copied to EU2.backup.exe", with the game's own names.
 QString BackupNoticeText(const GameFiles& files);
-
-// Whether the one-time backup tells of itself: a script learns of the backup
-// once it exists; the window tells before it copies, and so before it locks.
-enum class BackupNotice { kShownBefore, kOnceMade };
 
 // A backup that a version before this one made beside the link through which
 // the game was named, where it is a copy of the scanned `game` (same size, no
@@ -73,10 +66,9 @@ std::optional<QString> AdoptableBackup(const EditState& game, const GameFiles& f
 // The one-time backup: when none exists, a copy of the game executable as it
 // is on disk (or of an adoptable backup) that never replaces a backup made
 // meanwhile. `game` is the game as scanned; `folderLock` the caller's lock of
-// the game's folder. Returns false after its error message when no backup
-// could be made.
-bool MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock,
-                    Reporter& reporter, BackupNotice notice);
+// the game's folder. kDone when it made one, kAlreadyDone where one existed;
+// else as CopyFileWithoutReplacing fails. Reports nothing.
+Status MakeBackupOnce(const GameFiles& files, const EditState& game, const FolderLock& folderLock);
 
 // Why a file is no copy of a scanned game (a different size, bytes that
 // differ outside the bytes an apply writes), or nothing when it is one.
@@ -85,11 +77,10 @@ std::optional<QString> WhyNoCopy(const ImageComparison& comparison);
 // What the backup beside a scanned game is. A copy of this game has the same
 // size and differs from it at no byte outside the bytes an apply writes.
 struct BackupView {
-  enum class Status { kNone, kFound };
-  Status status = Status::kNone;
-  // A backup that is no copy: why (kBackupNoCopy); one that cannot be read:
-  // the read failure.
-  std::optional<Failure> problem;
+  bool found = false;  // a file of its name exists
+  // Done; for a backup that is no copy, why (kBackupNoCopy); for one that
+  // cannot be read, the read failure.
+  Status problem;
   // A backup that is a copy: the backup decoded at the game's sites, its
   // bytes there as SiteBytesAsRead, its Image empty (see DecodeSiteBytes).
   std::optional<EditState> original;
@@ -97,10 +88,9 @@ struct BackupView {
 BackupView ExamineBackup(const EditState& game, const GameFiles& files,
                          const platform::FolderRef& locked = {});
 
-// The same for a game on disk, whose rest it reads in step with the backup.
-// A failure to read the game is shown and gives nothing.
-std::optional<BackupView> ExamineBackup(GameOnDisk& game, const GameFiles& files,
-                                        Reporter& reporter);
+// The same for a game on disk, whose rest it reads in step with the backup:
+// a failure to read the game is this one's.
+Result<BackupView> ExamineBackup(GameOnDisk& game, const GameFiles& files);
 
 // An image whose sites all test land tells no layout; a backup that is a copy
 // of it may, and then its layout is the game's.

@@ -2,32 +2,30 @@
 
 namespace orvandel {
 
-Outcome ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
-                         const LockedChange& change) {
+Status ChangeGameLocked(const GameFiles& files, const LockWait& wait, Reporter& reporter,
+                        const LockedChange& change) {
   HeldReports held;
-  bool busy = false;
-  QString unlockable;
-  Cause cause = Cause::kUnknown;
+  Status changed;
+  Status locked;
   {
     const FolderLock lock(files.folder, wait);
-    busy = lock.Busy();
-    unlockable = lock.FailureReason();
-    cause = lock.FailureCause();
+    locked = lock.LockStatus();
     // Unlocked, another program's change could be lost: nothing is changed.
-    if (!busy && unlockable.isEmpty()) change(lock, held);
+    // A folder that does not exist holds nothing to change, which the change
+    // finds out and tells as it tells a missing game.
+    const bool missing = locked.kind == Status::Kind::kMissing;
+    if (locked.IsDone() || missing) changed = change(lock, held);
+    if (missing) locked = Status::Done();
   }
-  if (!unlockable.isEmpty()) {
-    reporter.Fail(Failure(Failure::Kind::kCannotLock, files.folder, unlockable).Because(cause));
-    return Outcome::kCannotWrite;
-  }
-  if (busy) {
+  if (locked.IsHeld()) {
     const double seconds = static_cast<double>(wait.limit.count()) / 1000.0;
-    reporter.Fail({Failure::Kind::kGameBusy, files.exe,
-                   QString("waited %1 s for it").arg(seconds, 0, 'g', 4)});
-    return Outcome::kBusy;
+    return Reported(Status(Status::Kind::kGameBusy, files.exe,
+                           QString("waited %1 s for it").arg(seconds, 0, 'g', 4)),
+                    reporter);
   }
+  if (!locked.IsDone()) return Reported(locked, reporter);
   held.TellTo(reporter);
-  return Outcome::kDone;
+  return changed;
 }
 
 }  // namespace orvandel

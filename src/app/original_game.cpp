@@ -7,7 +7,6 @@
 #include "app/restore_game.h"
 #include "app/settings_file_apply.h"
 #include "core/game_names.h"
-#include "core/window_text.h"
 #include "files/paths.h"
 #include "files/whole_read.h"
 #include "image/site_bytes.h"
@@ -15,23 +14,13 @@
 namespace orvandel {
 namespace {
 
-// A restore's failure in the window's words.
-class RestoreFailureReporter : public ForwardingReporter {
- public:
-  using ForwardingReporter::ForwardingReporter;
-  void Fail(const Failure& failure) override {
-    next_.ErrorWithDetails(RestoreFailureText(failure), WindowDetails(failure));
-  }
-};
-
 // Whether a restore from the backup would change the game on disk, by the
 // rule RestoreGame follows: it refuses a backup that does not scan and a game
 // that is no copy of it, and leaves alone a game that holds its bytes.
 bool RestoreChangesGameOnDisk(EditState backup, const GameFiles& files) {
-  FailureCatcher unreadable;
-  if (!CheckAndScan(backup, unreadable)) return false;
+  if (!CheckAndScan(backup, files.backup).IsDone()) return false;
   if (!IsExistingFile(files.exe)) return true;
-  const std::optional<ImageComparison> game = CompareWithImage(backup, files.exe, unreadable);
+  const Result<ImageComparison> game = CompareWithImage(backup, files.exe);
   return game && !HoldsImageAsRead(backup, *game) && !WhyNoCopy(*game);
 }
 
@@ -41,9 +30,8 @@ BackupOfGame ExamineBackupOfGame(const EditState& state, const GameFiles& files,
   BackupOfGame result;
   if (read == GameRead::kJustNow) {
     const BackupView backup = ExamineBackup(state, files);
-    if (backup.problem && backup.problem->kind == Failure::Kind::kBackupNoCopy) {
-      result.whyNoCopy = backup.problem->reason;
-    }
+    if (backup.problem.kind == Status::Kind::kBackupNoCopy)
+      result.whyNoCopy = backup.problem.reason;
     if (!backup.original) return result;
     OriginalGame original;
     original.effects = backup.original->Effects;
@@ -59,8 +47,7 @@ BackupOfGame ExamineBackupOfGame(const EditState& state, const GameFiles& files,
     result.whyNoCopy = WhyNoCopy(ImageComparison{});
     return result;
   }
-  FailureCatcher unreadable;
-  std::optional<QByteArray> bytes = ReadWholeFile(files.backup, unreadable);
+  Result<QByteArray> bytes = ReadWholeFile(files.backup);
   if (!bytes) return result;
   // A copy of the window's game, as ExamineBackup judges one, but from the
   // bytes in memory: the backup is read once for both questions.
@@ -94,20 +81,19 @@ QString OriginalSettingText(const EffectSetting& original) {
          " " + QString::number(original.Level);
 }
 
-bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
-                         const LockWait& wait) {
-  RestoreFailureReporter worded(reporter);
-  const Outcome restore = RestoreGame(files, worded, wait);
+Status RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
+                           const LockWait& wait) {
+  const Status restore = RestoreGame(files, reporter, wait);
   // Unconfirmed, the game is restored all the same, and shown as it now is.
-  if (!Succeeded(restore) && restore != Outcome::kChangedUnconfirmed) return false;
-  std::optional<EditState> restored = OpenGameImage(files.exe, reporter);
-  if (!restored) return false;
+  if (!restore.Ok() && restore.kind != Status::Kind::kChangedUnconfirmed) return restore;
+  Result<EditState> restored = OpenGameImage(files.exe);
+  if (!restored) return Reported(restored.status(), reporter);
   restored->ExeDir = state.ExeDir;
   restored->SettingsText = state.SettingsText;
   restored->Started = true;
   TakeLayoutFromBackup(*restored, ExamineBackup(*restored, files));
   state = std::move(*restored);
-  return true;
+  return restore;
 }
 
 }  // namespace orvandel

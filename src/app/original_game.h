@@ -59,10 +59,10 @@ QString OriginalSettingText(const EffectSetting& original);
 // Puts the original game back for the window: the game executable gets its
 // backup's bytes through the same restore as orvandel-cli's, then is read and
 // scanned into state as the start-up does, so that a later apply checks the
-// file against the restored bytes. Returns true when state holds the restored
-// game; otherwise one error message with the reason has been shown and state
-// is as it was.
-bool RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
-                         const LockWait& wait = {});
+// file against the restored bytes. Gives what RestoreGame gave where state
+// holds the restored game (kChangedUnconfirmed too); otherwise the failure,
+// reported, and state is as it was.
+Status RestoreOriginalGame(EditState& state, const GameFiles& files, Reporter& reporter,
+                           const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -2,7 +2,8 @@
 
 #include <QSettings>
 #include <QString>
-#include <optional>
+
+#include "core/status.h"
 
 namespace orvandel {
 
@@ -10,10 +11,10 @@ namespace orvandel {
 // settings so that the next start opens it again. Empty when none is kept.
 QString RememberedGameFolder(const QSettings& settings);
 
-// Keeps `folder` for the next start, written through at once. When the
-// settings file cannot take it, gives the file and the system's reason, as
-// "cannot write FILE: REASON".
-std::optional<QString> RememberGameFolder(QSettings& settings, const QString& folder);
+// Keeps `folder` for the next start, written through at once. Where the
+// settings file cannot take it, kCannotWrite for that file, with the
+// system's reason where it can be found out.
+Status RememberGameFolder(QSettings& settings, const QString& folder);
 
 void ForgetGameFolder(QSettings& settings);
 

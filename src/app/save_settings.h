@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 #include "app/game_files.h"
 #include "core/edit_state.h"
@@ -15,16 +14,12 @@ namespace orvandel {
 // names the window program.
 QByteArray SavedSettingsText(const EditState& state);
 
-// Why settings are not saved as `path`: a write there would reach the game
-// executable or its backup. Nothing where they may be.
-std::optional<QString> SaveRefusal(const GameFiles& files, const QString& path);
-
 // Saves the window's settings to `path`, replacing any file there in one step.
 // Refuses, writing nothing, a path that would reach the game executable or its
-// backup. Returns true when the file was written; otherwise one error message,
-// with the path and the system's reason, has been shown and any old file is
-// as it was.
-bool SaveSettingsFile(const EditState& state, const GameFiles& files, const QString& path,
-                      Reporter& reporter);
+// backup (GameFileRefusal). Done when the file was written; otherwise its one
+// failure, reported as met by a save (Task::kSave): any old file is as it
+// was, but for kChangedUnconfirmed, a save made but not confirmed on the disk.
+Status SaveSettingsFile(const EditState& state, const GameFiles& files, const QString& path,
+                        Reporter& reporter);
 
 }  // namespace orvandel

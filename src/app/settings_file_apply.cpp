@@ -28,7 +28,6 @@ SettingsFileOutcome TakeSettingsContent(EditState& game, const QByteArray& conte
   SettingsFileOutcome outcome;
   const std::array<EffectSetting, kEffectCount> before = game.Effects;
   TakeSettingsText(game, content);
-  outcome.read = true;
   for (const int k : EffectCatalogue::WindowOrder()) {
     const std::string_view key = EffectCatalogue::Record(k).settingsKey;
     if (FindSettingsLine(game.SettingsText, key).isEmpty()) continue;
@@ -48,67 +47,64 @@ SettingsFileOutcome TakeSettingsContent(EditState& game, const QByteArray& conte
   return outcome;
 }
 
-// The apply once the settings are read, under the game folder's lock.
-void ApplySettingsContent(const GameFiles& files, const QByteArray& content, bool dryRun,
-                          const FolderLock& lock, Reporter& reporter, SettingsFileApply& result) {
+// The apply once the settings are read, under the game folder's lock: the
+// outcome as `taken` once the settings are taken into the game.
+Status ApplySettingsContent(const GameFiles& files, const QByteArray& content, bool dryRun,
+                            const FolderLock& lock, Reporter& reporter,
+                            std::optional<SettingsFileOutcome>& taken) {
   // Read through the lock's handle on the folder, as the write goes.
-  std::optional<EditState> game = OpenGameImage(files.exe, reporter, lock.Ref());
-  if (!game) return;
+  Result<EditState> game = OpenGameImage(files.exe, lock.Ref());
+  if (!game) return Reported(game.status(), reporter);
   // Applying over a backup of another game would leave no way back.
   const BackupView backup = ExamineBackup(*game, files, lock.Ref());
-  if (backup.problem) {
-    reporter.Fail(*backup.problem);
-    return;
-  }
+  if (!backup.problem.IsDone()) return Reported(backup.problem, reporter);
   TakeLayoutFromBackup(*game, backup);
-  result.outcome = TakeSettingsContent(*game, content);
+  taken = TakeSettingsContent(*game, content);
   if (WritesUnknownLayout(*game)) {
-    reporter.Fail({Failure::Kind::kLayoutUnknown, FullPath(files.exe), {}});
-    return;
+    return Reported(Status(Status::Kind::kLayoutUnknown, FullPath(files.exe)), reporter);
   }
   const QByteArrayView image(game->Image.constData(), game->ImageSize);
   // A dry run tells of this refusal too, as the apply would meet it.
-  if (!KeepsCheckSites(files, *game, image, reporter)) return;
-  result.status = Outcome::kDone;
-  if (result.outcome.changes.empty()) return;
-  if (dryRun) {
-    // What the real run would be refused, where it can be known without
-    // writing anything.
-    if (const std::optional<Failure> refusal = WhyReplaceWouldFail(files.exe)) {
-      reporter.Fail(*refusal);
-      result.status =
-          refusal->kind == Failure::Kind::kHeldOpen ? Outcome::kBusy : Outcome::kCannotWrite;
-    }
-    return;
+  if (Status kept = KeepsCheckSites(files, *game, image); !kept.IsDone()) {
+    return Reported(kept, reporter);
   }
+  if (taken->changes.empty()) return Status::Done();
+  // What the real run would be refused, where it can be known without
+  // writing anything.
+  if (dryRun) return Reported(WhyReplaceWouldFail(files.exe), reporter);
 
-  result.status =
+  const Status written =
       WriteImageFile(files, lock, ImageWrite{image, *game, /*makeBackup=*/true}, reporter);
-  if (result.status == Outcome::kReplaceFailed) {
-    reporter.Fail({Failure::Kind::kGameNotWritten, FullPath(files.exe), {}});
+  // The replace itself failed (no refusal before it, no other program's
+  // hold): the game keeps its content, which is said too.
+  if (written.kind == Status::Kind::kCannotWrite || written.kind == Status::Kind::kShortWrite) {
+    reporter.Fail(Status(Status::Kind::kGameNotWritten, FullPath(files.exe)));
   }
+  return written;
 }
 
 }  // namespace
 
-SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
-                                    bool dryRun, Reporter& reporter, const LockWait& wait) {
+Result<SettingsFileOutcome> ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
+                                              bool dryRun, Reporter& reporter,
+                                              const LockWait& wait) {
   // Read before the lock is taken: standard input may wait for a person or
   // another program, and no apply of theirs may wait for it.
-  const std::optional<QByteArray> content = ReadSettingsInput(settingsPath, reporter);
-  if (!content) return {};
+  const Result<QByteArray> content = ReadSettingsInput(settingsPath);
+  if (!content) return Reported(content.status(), reporter);
   return ApplySettingsText(files, *content, dryRun, reporter, wait);
 }
 
-SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content, bool dryRun,
-                                    Reporter& reporter, const LockWait& wait) {
-  SettingsFileApply result;
-  const Outcome locked =
+Result<SettingsFileOutcome> ApplySettingsText(const GameFiles& files, const QByteArray& content,
+                                              bool dryRun, Reporter& reporter,
+                                              const LockWait& wait) {
+  std::optional<SettingsFileOutcome> taken;
+  Status status =
       ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-        ApplySettingsContent(files, content, dryRun, lock, held, result);
+        return ApplySettingsContent(files, content, dryRun, lock, held, taken);
       });
-  if (locked != Outcome::kDone) result.status = locked;
-  return result;
+  if (!taken) return status;
+  return {std::move(*taken), std::move(status)};
 }
 
 }  // namespace orvandel

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/game_files.h"
-#include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/folder_lock.h"
@@ -21,15 +20,10 @@ struct EffectChange {
   std::int32_t levelAfter;
 };
 
+// What a settings file makes of a game.
 struct SettingsFileOutcome {
-  bool read = false;  // false after the reader's own message
   int keysFound = 0;
   std::vector<EffectChange> changes;  // in window order
-};
-
-struct SettingsFileApply {
-  Outcome status = Outcome::kCannotUseInput;
-  SettingsFileOutcome outcome;
 };
 
 // Applies the effects a settings file names to a game executable: where their
@@ -44,12 +38,15 @@ struct SettingsFileApply {
 // which another check site is found (a dry run too); writes through
 // WriteImageFile, which finds out whether the game can be replaced before it
 // makes the one-time backup. A dry run or a file that changes nothing writes
-// nothing.
-SettingsFileApply ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
-                                    bool dryRun, Reporter& reporter, const LockWait& wait = {});
+// nothing. Every failure is reported; the outcome comes with what came of the
+// apply once the settings are taken into the game, a failure after that too.
+Result<SettingsFileOutcome> ApplySettingsFile(const GameFiles& files, const QString& settingsPath,
+                                              bool dryRun, Reporter& reporter,
+                                              const LockWait& wait = {});
 
 // The same for settings already read, whole, as ReadSettingsInput reads them.
-SettingsFileApply ApplySettingsText(const GameFiles& files, const QByteArray& content, bool dryRun,
-                                    Reporter& reporter, const LockWait& wait = {});
+Result<SettingsFileOutcome> ApplySettingsText(const GameFiles& files, const QByteArray& content,
+                                              bool dryRun, Reporter& reporter,
+                                              const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -9,7 +9,8 @@ bool IsSilentSwitch(const QString& firstArgument) { return firstArgument == kSil
 
 void RunSilentApply(EditState& state, const GameFiles& files, Reporter& reporter) {
   LoadSettings(state, kDefaultSettingsName, reporter);
-  ApplySettings(state, files, reporter);
+  // The run ends either way; every failure has been told.
+  (void)ApplySettings(state, files, reporter);
 }
 
 }  // namespace orvandel

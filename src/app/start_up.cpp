@@ -26,33 +26,34 @@ void ClearReadOnly(const QString& path) {
 
 }  // namespace
 
-bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files, Reporter& reporter,
-                const LockWait& wait) {
-  if (state.Started) return false;
+Status RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files,
+                  Reporter& reporter, const LockWait& wait) {
+  if (state.Started) return Status::AlreadyDone();
   state.Started = true;
   state.ExeDir = exeDir;
 
-  std::optional<QByteArray> image = ReadWholeFile(files.exe, reporter);
-  if (!image) return false;
+  Result<QByteArray> image = ReadWholeFile(files.exe);
+  if (!image) return Reported(image.status(), reporter);
   state.ImageSize = static_cast<std::int32_t>(image->size());
   state.Image = std::move(*image);
 
   ClearReadOnly(files.exe);
 
-  if (!CheckAndScan(state, reporter)) return false;
+  if (Status scanned = CheckAndScan(state, FullPath(files.exe)); !scanned.IsDone()) {
+    return Reported(scanned, reporter);
+  }
   if (!IsExistingFile(files.backup)) {
     // The notice waits for the user: the folder is locked only after it, so
     // that no other program waits for the user meanwhile.
     reporter.Information(BackupNoticeText(files));
-    bool made = false;
-    const Outcome locked =
+    const Status made =
         ChangeGameLocked(files, wait, reporter, [&](const FolderLock& lock, Reporter& held) {
-          made = MakeBackupOnce(files, state, lock, held, BackupNotice::kShownBefore);
+          return Reported(MakeBackupOnce(files, state, lock), held);
         });
-    if (locked != Outcome::kDone || !made) return false;
+    if (!made.Ok()) return made;
   }
   if (!state.LayoutKnown) TakeLayoutFromBackup(state, ExamineBackup(state, files));
-  return true;
+  return Status::Done();
 }
 
 }  // namespace orvandel

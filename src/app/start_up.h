@@ -14,9 +14,10 @@ namespace orvandel {
 // make it writable, check its size, scan it and make the one-time backup
 // (under the game folder's lock, waited for as `wait` says: a busy game ends
 // the start-up as a failed backup does).
-// Returns true when the program goes on to fill the window; false when it must
-// end (one message has then been shown) or the sequence had already begun.
-bool RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files, Reporter& reporter,
-                const LockWait& wait = {});
+// Done when the program goes on to fill the window; kAlreadyDone where the
+// sequence had already begun; else the failure after which it must end,
+// reported.
+Status RunStartUp(EditState& state, const QString& exeDir, const GameFiles& files,
+                  Reporter& reporter, const LockWait& wait = {});
 
 }  // namespace orvandel

@@ -16,23 +16,15 @@ constexpr char kLongGameOption[] = "--game";
 constexpr char kLongGameOptionWithValue[] = "--game=";
 constexpr char kEndOfOptions[] = "--";
 
-const QString kGameWithoutValue = "-g needs the game's folder or its EU2.exe after it.";
-const QString kNoGameChosen =
-    "No game folder has been chosen yet, so nothing was written. Give the game's folder with -g "
-    "(orvandel -s -g FOLDER), or start orvandel once without -s and choose it.";
-const QString kNotTheGameFile =
-    "The window works on the EU2.exe in a game folder, and \"%1\" is not that file. Give the "
-    "game's folder with -g, or use orvandel-cli for this file.";
-
-GamePlan Plan(GamePlan::Action action, const QString& folder, const QString& message = {}) {
+GamePlan Plan(GamePlan::Action action, const QString& folder, Status refusal = {}) {
   GamePlan plan;
   plan.action = action;
   plan.folder = folder;
-  plan.message = message;
+  plan.refusal = std::move(refusal);
   return plan;
 }
 GamePlan Open(const QString& folder) { return Plan(GamePlan::Action::kOpen, folder); }
-GamePlan Refuse(const QString& message) { return Plan(GamePlan::Action::kRefuse, {}, message); }
+GamePlan Refuse(Status refusal) { return Plan(GamePlan::Action::kRefuse, {}, std::move(refusal)); }
 
 bool SameFolder(const QString& a, const QString& b) {
   const QString canonical = QFileInfo(a).canonicalFilePath();
@@ -52,11 +44,13 @@ GamePlan PlanGivenGame(const QString& given) {
   // Of two spellings of the name the start-up reads one; the other is not it.
   // Where names match in any letter case, every spelling is that one file.
   if (IsSameFile(ResolveGame(folder).shownExe, full)) return Open(folder);
-  return Refuse(kNotTheGameFile.arg(full));
+  return Refuse(Status(Status::Kind::kNotTheGameFile, full));
 }
 
 GamePlan PlanInstalledGame(bool silent, const QString& remembered) {
-  if (silent) return remembered.isEmpty() ? Refuse(kNoGameChosen) : Open(remembered);
+  if (silent) {
+    return remembered.isEmpty() ? Refuse(Status(Status::Kind::kNoGameChosen)) : Open(remembered);
+  }
   GamePlan plan = !remembered.isEmpty() && HoldsGame(remembered)
                       ? Open(remembered)
                       : Plan(GamePlan::Action::kAsk,
@@ -105,7 +99,7 @@ GamePlan PlanWindowGame(const WindowStart& start, const QString& rememberedFolde
   const bool installed = SameFolder(start.programFolder, start.installFolder);
   GamePlan plan;
   if (arguments.gameWithoutValue) {
-    plan = Refuse(kGameWithoutValue);
+    plan = Refuse(Status(Status::Kind::kNoGameGiven));
   } else if (arguments.game) {
     plan = PlanGivenGame(*arguments.game);
   } else if (!installed) {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/status.h"
+
 namespace orvandel {
 
 // What the window program's command line asks for. The first argument keeps
@@ -34,11 +36,11 @@ struct GamePlan {
   enum class Action {
     kOpen,    // start the editor on `folder`
     kAsk,     // ask for the game's folder, the dialog starting in `folder`
-    kRefuse,  // show `message` and end, having written nothing
+    kRefuse,  // report `refusal` and end, having written nothing
   };
   Action action = Action::kOpen;
   QString folder;
-  QString message;
+  Status refusal;
   // Started from the install folder: the game is kept between runs and the
   // window offers to choose another one.
   bool installed = false;

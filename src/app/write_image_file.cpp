@@ -28,58 +28,42 @@ QString OverlapReason(const SiteOverlap& overlap) {
 }  // namespace
 
 // A game whose sites no scan finds again could never be opened or restored here.
-bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes,
-                     Reporter& reporter) {
+Status KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes) {
   const std::optional<SiteOverlap> overlap = OverwrittenSite(sites, bytes);
-  if (!overlap) return true;
-  reporter.Fail({Failure::Kind::kSitesOverlap, FullPath(files.exe), OverlapReason(*overlap)});
-  return false;
+  if (!overlap) return Status::Done();
+  return Status(Status::Kind::kSitesOverlap, FullPath(files.exe), OverlapReason(*overlap));
 }
 
-Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                       const ImageWrite& write, Reporter& reporter) {
+Status WriteImageFile(const GameFiles& files, const FolderLock& folderLock, const ImageWrite& write,
+                      Reporter& reporter) {
   const QString exe = FullPath(files.exe);
   if (write.readAtStartUp) {
     // Anything done to the file since start-up (another program's apply, a
     // game update) would be undone by writing the whole image read then.
     // Compared chunk by chunk: the file is read only to be checked.
-    FailureCatcher reread;
-    const std::optional<ImageComparison> onDisk =
-        CompareWithImage(*write.readAtStartUp, exe, reread, folderLock.Ref());
+    const Result<ImageComparison> onDisk =
+        CompareWithImage(*write.readAtStartUp, exe, folderLock.Ref());
     if (onDisk ? !HoldsImageAsRead(*write.readAtStartUp, *onDisk)
-               : reread.caught->kind == Failure::Kind::kMissing) {
-      reporter.Fail({Failure::Kind::kChangedMeanwhile, exe, {}});
-      return Outcome::kCannotUseInput;
+               : onDisk.status().kind == Status::Kind::kMissing) {
+      return Reported(Status(Status::Kind::kChangedMeanwhile, exe), reporter);
     }
-    if (!onDisk) {
-      reporter.Fail(*reread.caught);
-      return Outcome::kCannotWrite;
-    }
+    if (!onDisk) return Reported(onDisk.status(), reporter);
   }
-  if (!KeepsCheckSites(files, write.sites, write.bytes, reporter)) return Outcome::kCannotUseInput;
+  if (Status kept = KeepsCheckSites(files, write.sites, write.bytes); !kept.IsDone()) {
+    return Reported(kept, reporter);
+  }
   // The new file is made before any backup, so that a failure changes nothing.
   // The game as found, in the folder locked: a link put in its place since
   // is not followed.
   Replacement replacement(folderLock, QFileInfo(exe).fileName());
-  if (const std::optional<Failure> cannot = replacement.Prepare()) {
-    reporter.Fail(*cannot);
-    return cannot->kind == Failure::Kind::kHeldOpen ? Outcome::kBusy : Outcome::kCannotWrite;
+  if (Status cannot = replacement.Prepare(); !cannot.IsDone()) return Reported(cannot, reporter);
+  if (write.makeBackup) {
+    const Status backup = MakeBackupOnce(files, write.sites, folderLock);
+    if (!backup.Ok()) return Reported(backup, reporter);
+    // A script learns of the backup once it exists.
+    if (backup.IsDone()) reporter.Information(BackupNoticeText(files));
   }
-  if (write.makeBackup &&
-      !MakeBackupOnce(files, write.sites, folderLock, reporter, BackupNotice::kOnceMade)) {
-    return Outcome::kCannotWrite;
-  }
-  switch (replacement.Commit(write.bytes, reporter)) {
-    case ReplaceResult::kReplaced:
-      return Outcome::kDone;
-    case ReplaceResult::kUnconfirmed:
-      return Outcome::kChangedUnconfirmed;
-    case ReplaceResult::kHeld:
-      return Outcome::kBusy;
-    case ReplaceResult::kUnchanged:
-      break;
-  }
-  return Outcome::kReplaceFailed;
+  return Reported(replacement.Commit(write.bytes), reporter);
 }
 
 }  // namespace orvandel

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include "app/game_files.h"
-#include "app/outcome.h"
 #include "core/edit_state.h"
 #include "core/reporter.h"
 #include "files/folder_lock.h"
@@ -25,23 +24,23 @@ struct ImageWrite {
   const EditState* readAtStartUp = nullptr;
 };
 
-// False, after its report, when writing `bytes` would change a byte by which
-// one of the check sites of `sites` is found, so that no scan would find the
-// sites again: a damaged or crafted file may hold sites 10 or 11 bytes apart,
-// which share bytes.
-bool KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes,
-                     Reporter& reporter);
+// kSitesOverlap when writing `bytes` would change a byte by which one of the
+// check sites of `sites` is found, so that no scan would find the sites
+// again: a damaged or crafted file may hold sites 10 or 11 bytes apart, which
+// share bytes.
+Status KeepsCheckSites(const GameFiles& files, const EditState& sites, QByteArrayView bytes);
 
 // The one guarded replace of a game executable that every apply and restore
 // makes, under the game folder's lock: `folderLock`, taken by the caller
 // before it read what it encodes (a lock is not taken twice in one process).
-// In this order, each step stopping the write with its report: the file still
-// as read at start-up (where asked), the check sites kept (kCannotUseInput
-// for these two), whether the file can be replaced (before any backup, so
-// that a failure changes nothing) and the one-time backup (where asked;
-// kCannotWrite for these two), then the replace in one step (kReplaceFailed;
-// kChangedUnconfirmed where it is made but its folder's sync failed).
-Outcome WriteImageFile(const GameFiles& files, const FolderLock& folderLock,
-                       const ImageWrite& write, Reporter& reporter);
+// In this order, each step stopping the write with the report of its
+// failure, which it gives: the file still as read at start-up (where asked;
+// kChangedMeanwhile, or why it cannot be read), the check sites kept, whether
+// the file can be replaced (before any backup, so that a failure changes
+// nothing) and the one-time backup (where asked, with its notice once made),
+// then the replace in one step (Commit's failures: kChangedUnconfirmed where
+// it is made but its folder's sync failed).
+Status WriteImageFile(const GameFiles& files, const FolderLock& folderLock, const ImageWrite& write,
+                      Reporter& reporter);
 
 }  // namespace orvandel

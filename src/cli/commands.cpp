@@ -62,25 +62,6 @@ const QCommandLineOption kWait("wait",
                                "status 5, nothing written.",
                                "SECONDS", "60");
 
-// What a script can rely on, for each way a use case ends.
-int ExitStatusOf(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kDone:
-    case Outcome::kAlreadyDone:
-      return kDone;
-    case Outcome::kCannotUseInput:
-      return kCannotUseInput;
-    case Outcome::kCannotWrite:
-    case Outcome::kReplaceFailed:
-      return kCannotWrite;
-    case Outcome::kChangedUnconfirmed:
-      return kChangedUnconfirmed;
-    case Outcome::kBusy:
-      return kGameBusy;
-  }
-  return kCannotWrite;
-}
-
 // The wait for another program's lock of the game folder that --wait asks
 // for, told of on standard error once it lasts; nothing after a usage error.
 std::optional<LockWait> WaitForOtherPrograms(const QCommandLineParser& parser,
@@ -130,9 +111,8 @@ std::optional<QString> OneSettingsFile(const QCommandLineParser& parser, const Q
 }
 
 // Why a backup is left out of the comparison, for show.
-QString BackupProblem(const Failure& problem) {
-  if (problem.kind == Failure::Kind::kBackupNoCopy)
-    return "no copy of this game: " + problem.reason;
+QString BackupProblem(const Status& problem) {
+  if (problem.kind == Status::Kind::kBackupNoCopy) return "no copy of this game: " + problem.reason;
   return "cannot be read: " + problem.reason;
 }
 
@@ -153,20 +133,19 @@ int RunShow(QCommandLineParser& parser) {
   const GameFiles files = ResolveGame(parser.value(kGame));
   // Neither file is read whole: only shown, the game is scanned from its first
   // bytes and compared with the backup chunk by chunk.
-  std::optional<GameOnDisk> game = ScanGameOnDisk(files.exe, reporter);
-  if (!game) return kCannotUseInput;
+  Result<GameOnDisk> game = ScanGameOnDisk(files.exe);
+  if (!game) return ExitStatusOf(Reported(game.status(), reporter));
   if (format == "ksr") {
     Print(ExportText(game->state, files));
     return kDone;
   }
-  const std::optional<BackupView> backup = ExamineBackup(*game, files, reporter);
-  if (!backup) return kCannotUseInput;
+  const Result<BackupView> backup = ExamineBackup(*game, files);
+  if (!backup) return ExitStatusOf(Reported(backup.status(), reporter));
   TakeLayoutFromBackup(game->state, *backup);
-  const GameView view{
-      ShownPath(files.shownExe), game->state,
-      backup->status == BackupView::Status::kNone ? QString() : ShownPath(files.backup),
-      backup->original ? &*backup->original : nullptr,
-      backup->problem ? BackupProblem(*backup->problem) : QString()};
+  const GameView view{ShownPath(files.shownExe), game->state,
+                      !backup->found ? QString() : ShownPath(files.backup),
+                      backup->original ? &*backup->original : nullptr,
+                      backup->problem.IsDone() ? QString() : BackupProblem(backup->problem)};
   Print(format == "json" ? FormatJson(view) : FormatTable(view));
   return kDone;
 }
@@ -174,23 +153,16 @@ int RunShow(QCommandLineParser& parser) {
 // -- export ----------------------------------------------------------------
 
 // Refuses an output that would write over the game executable or its backup,
-// the files no command may lose.
-// Nothing where `output` spares the game; else the exit status, after saying why.
-std::optional<int> OutputRefusal(const QString& output, const GameFiles& files) {
-  const std::optional<QString> gameFile = GameFileWrittenBy(files, output);
-  if (!gameFile) return std::nullopt;
+// the files no command may lose: done where `output` spares the game.
+Status OutputRefusal(const QString& output, const GameFiles& files) {
+  const Status refusal = GameFileRefusal(files, output);
+  if (refusal.IsDone()) return refusal;
   // Where the system could not compare the output with the game because
   // this user may not reach it, the write fails for that reason anyway.
-  if (const std::optional<QString> denied = AccessDenied(output)) {
-    PrintError("cannot write " + ShownPath(output) + ": " + *denied);
-    return kCannotWrite;
+  if (const Status reach = Reachable(output); !reach.IsDone()) {
+    return reach.As(Status::Kind::kCannotWrite, FullPath(output));
   }
-  const QString what = *gameFile == files.exe ? "the game executable " : "the game's backup ";
-  const QString relation =
-      IsSameFile(WrittenPath(output), *gameFile) ? "it is " : "it would be taken for ";
-  PrintError("will not write " + ShownPath(output) + ": " + relation + what + ShownPath(*gameFile) +
-             "; nothing written");
-  return kCannotUseInput;
+  return refusal;
 }
 
 int RunExport(QCommandLineParser& parser) {
@@ -204,26 +176,21 @@ int RunExport(QCommandLineParser& parser) {
   const GameFiles files = ResolveGame(parser.value(kGame));
   const bool toStandardOutput = output.isEmpty() || output == "-";
   if (!toStandardOutput) {
-    if (const std::optional<int> refused = OutputRefusal(output, files)) return *refused;
+    if (const Status refused = OutputRefusal(output, files); !refused.IsDone()) {
+      return ExitStatusOf(Reported(refused, reporter));
+    }
   }
   // Only its settings are written out: the game is scanned from its first bytes.
-  const std::optional<GameOnDisk> game = ScanGameOnDisk(files.exe, reporter);
-  if (!game) return kCannotUseInput;
+  const Result<GameOnDisk> game = ScanGameOnDisk(files.exe);
+  if (!game) return ExitStatusOf(Reported(game.status(), reporter));
   const QByteArray text = ExportText(game->state, files);
   if (toStandardOutput) {
     Print(text);
     return kDone;
   }
-  switch (WriteOutputFile(output, text, reporter)) {
-    case ReplaceResult::kReplaced:
-      return kDone;
-    case ReplaceResult::kUnconfirmed:
-      return kChangedUnconfirmed;
-    case ReplaceResult::kHeld:  // another program's file, not the game
-    case ReplaceResult::kUnchanged:
-      break;
-  }
-  return kCannotWrite;
+  const Status written = Reported(WriteOutputFile(output, text), reporter);
+  // Another program's file held open is no busy game: it is not written.
+  return written.IsHeld() ? kCannotWrite : ExitStatusOf(written);
 }
 
 // -- apply -----------------------------------------------------------------
@@ -252,12 +219,12 @@ int RunApply(QCommandLineParser& parser) {
                      {"gameFile", ShownPath(files.exe)},
                      {"settings", settings},
                      {"dryRun", dryRun}};
-  SettingsFileApply applied;
+  std::vector<EffectChange> changes;
   const int status = [&]() -> int {
     // Read before the game's folder is locked: standard input may wait for a
     // person or another program, and no apply of theirs may wait for it.
-    const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
-    if (!content) return kCannotUseInput;
+    const Result<QByteArray> content = ReadSettingsInput(settings);
+    if (!content) return ExitStatusOf(Reported(content.status(), reporter));
     const std::vector<SettingsFinding> findings = CheckSettingsText(*content);
     report.insert("findings", FindingsJson(*content, findings));
     if (parser.isSet(kStrict) && !findings.empty()) {
@@ -266,12 +233,14 @@ int RunApply(QCommandLineParser& parser) {
                      " found (--strict); nothing written");
       return kProblemsFound;
     }
-    applied = ApplySettingsText(files, *content, dryRun, reporter, *wait);
+    const Result<SettingsFileOutcome> applied =
+        ApplySettingsText(files, *content, dryRun, reporter, *wait);
+    if (applied.HasValue()) changes = applied->changes;
     // A change made but not confirmed is still told, change by change.
-    if (!Succeeded(applied.status) && applied.status != Outcome::kChangedUnconfirmed) {
-      return ExitStatusOf(applied.status);
+    if (!applied.Ok() && applied.status().kind != Status::Kind::kChangedUnconfirmed) {
+      return ExitStatusOf(applied.status());
     }
-    const SettingsFileOutcome& outcome = applied.outcome;
+    const SettingsFileOutcome& outcome = *applied;
     // As the real run's notice comes first.
     if (dryRun && !outcome.changes.empty() && !backupThere) {
       line("Original " + files.exeName + " would be copied to " + files.backupName + " first");
@@ -296,16 +265,16 @@ int RunApply(QCommandLineParser& parser) {
     } else {
       line(Plural(n, "effect", "effects") + " changed in " + ShownGame(files));
     }
-    return ExitStatusOf(applied.status);
+    return ExitStatusOf(applied.status());
   }();
   if (json) {
     const bool backupMade = !backupThere && IsExistingFile(files.backup);
-    report.insert("changes", ChangesJson(applied.outcome.changes));
+    report.insert("changes", ChangesJson(changes));
     report.insert("backup", backupThere || backupMade
                                 ? QJsonValue(QJsonObject{{"path", ShownPath(files.backup)},
                                                          {"made", backupMade}})
                                 : QJsonValue());
-    report.insert("wouldMakeBackup", dryRun && !backupThere && !applied.outcome.changes.empty());
+    report.insert("wouldMakeBackup", dryRun && !backupThere && !changes.empty());
     Print(JsonText(report, status, reporter.Errors()));
   }
   return status;
@@ -319,10 +288,12 @@ int RunCheck(QCommandLineParser& parser) {
   const QString& settings = *settingsFile;
   const bool json = parser.isSet(kJson);
   ConsoleReporter reporter(json);
-  const std::optional<QByteArray> content = ReadSettingsInput(settings, reporter);
+  const Result<QByteArray> content = ReadSettingsInput(settings);
   const std::vector<SettingsFinding> findings =
       content ? CheckSettingsText(*content) : std::vector<SettingsFinding>{};
-  const int status = !content ? kCannotUseInput : findings.empty() ? kDone : kProblemsFound;
+  const int status = !content           ? ExitStatusOf(Reported(content.status(), reporter))
+                     : findings.empty() ? kDone
+                                        : kProblemsFound;
   if (json) {
     const QJsonObject report{
         {"settings", settings},
@@ -348,19 +319,19 @@ int RunRestore(QCommandLineParser& parser) {
   if (!wait) return kUsageError;
   const bool json = parser.isSet(kJson);
   RestoreReporter reporter(files.backup, json);
-  const Outcome outcome = RestoreGame(files, reporter, *wait);
-  const bool restored = outcome == Outcome::kDone || outcome == Outcome::kChangedUnconfirmed;
+  const Status outcome = RestoreGame(files, reporter, *wait);
+  const bool restored = outcome.IsDone() || outcome.kind == Status::Kind::kChangedUnconfirmed;
   const int status = ExitStatusOf(outcome);
   if (json) {
     const QJsonObject report{{"game", ShownPath(files.shownExe)},
                              {"gameFile", ShownPath(files.exe)},
                              {"backup", ShownPath(files.backup)},
                              {"restored", restored},
-                             {"alreadyRestored", outcome == Outcome::kAlreadyDone}};
+                             {"alreadyRestored", outcome.kind == Status::Kind::kAlreadyDone}};
     Print(JsonText(report, status, reporter.Errors()));
   } else if (restored) {
     PrintLine("Restored " + ShownGame(files) + " from " + ShownPath(files.backup));
-  } else if (outcome == Outcome::kAlreadyDone) {
+  } else if (outcome.kind == Status::Kind::kAlreadyDone) {
     PrintLine(ShownGame(files) + " already holds the backup's bytes; nothing written");
   }
   return status;

@@ -38,8 +38,8 @@ bool FinishStandardOutput() {
   return false;
 }
 
-QString ConsoleText(const Failure& failure) {
-  using Kind = Failure::Kind;
+QString ConsoleText(const Status& failure) {
+  using Kind = Status::Kind;
   // Paths as the system writes them: with backslashes on Windows.
   const QString path = QDir::toNativeSeparators(failure.path);
   const QString related = QDir::toNativeSeparators(failure.related);
@@ -54,12 +54,20 @@ QString ConsoleText(const Failure& failure) {
     case Kind::kNoMemory:
       return "cannot read " + path + ": not enough memory for its " +
              QString::number(failure.size) + " bytes";
+    case Kind::kExists:
+    case Kind::kFailed:
     case Kind::kCannotCreate:
     case Kind::kWriteRefused:
     case Kind::kCannotWrite:
     case Kind::kShortWrite:
     case Kind::kHeldOpen:
       return "cannot write " + path + because;
+    case Kind::kCannotRename:
+      return "cannot rename " + path + " to " + related + because;
+    case Kind::kCannotSyncFolder:
+      return "cannot sync the folder " + path + because;
+    case Kind::kNoFreeName:
+      return "no name is free from " + failure.path + " to " + failure.related;
     case Kind::kGameNotWritten:
       return path + " is unchanged";
     case Kind::kTooSmall:
@@ -99,17 +107,35 @@ QString ConsoleText(const Failure& failure) {
       return "the backup " + path +
              " is made, but the system did not confirm that it is on the disk" + because +
              "; nothing else written";
+    case Kind::kOutputIsGame:
+      return "will not write " + path + ": it is the game executable " + related +
+             "; nothing written";
+    case Kind::kOutputIsBackup:
+      return "will not write " + path + ": it is the game's backup " + related +
+             "; nothing written";
+    case Kind::kOutputTakenForGame:
+      return "will not write " + path + ": it would be taken for the game executable " + related +
+             "; nothing written";
+    case Kind::kOutputTakenForBackup:
+      return "will not write " + path + ": it would be taken for the game's backup " + related +
+             "; nothing written";
+    case Kind::kNoGameGiven:
+    case Kind::kNoGameChosen:
+    case Kind::kNotTheGameFile:
+    case Kind::kDone:
+    case Kind::kAlreadyDone:
+      break;
   }
   return {};
 }
 
-void ConsoleReporter::Fail(const Failure& failure) { TellError(ConsoleText(failure)); }
+void ConsoleReporter::Fail(const Status& failure) { TellError(ConsoleText(failure)); }
 
-void RestoreReporter::Fail(const Failure& failure) {
+void RestoreReporter::Fail(const Status& failure) {
   // A folder or a link that leads nowhere in the backup's place is a backup
   // that cannot be read, and said so.
   const QFileInfo backup(backup_);
-  if (failure.kind == Failure::Kind::kMissing && FullPath(failure.path) == FullPath(backup_) &&
+  if (failure.kind == Status::Kind::kMissing && FullPath(failure.path) == FullPath(backup_) &&
       !backup.exists() && !backup.isSymLink()) {
     TellError("there is no backup " + QDir::toNativeSeparators(FullPath(backup_)) +
               "; nothing to restore");

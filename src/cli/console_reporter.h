@@ -22,7 +22,7 @@ bool FinishStandardOutput();
 
 // The command line's words for a failure: the path as the user can use it and
 // the system's reason.
-QString ConsoleText(const Failure& failure);
+QString ConsoleText(const Status& failure);
 
 // Errors and failures to standard error, notices to standard output; nothing
 // waits for anyone. Errors are kept too, for --json, which also keeps notices
@@ -34,7 +34,7 @@ class ConsoleReporter : public Reporter {
   void Information(const QString& text) override {
     if (!noticesOff_) PrintLine(text);
   }
-  void Fail(const Failure& failure) override;
+  void Fail(const Status& failure) override;
 
   const QStringList& Errors() const { return errors_; }
 
@@ -55,7 +55,7 @@ class RestoreReporter : public ConsoleReporter {
  public:
   explicit RestoreReporter(QString backup, bool noticesOff = false)
       : ConsoleReporter(noticesOff), backup_(std::move(backup)) {}
-  void Fail(const Failure& failure) override;
+  void Fail(const Status& failure) override;
 
  private:
   QString backup_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/status.h"
+
 namespace orvandel::cli {
 
 // What a script calling the program can rely on.
@@ -22,5 +24,8 @@ enum ExitStatus : int {
   // on the disk: a power cut now could still bring back the old content.
   kChangedUnconfirmed = 6,
 };
+
+// What a script can rely on, for each way a use case ends.
+int ExitStatusOf(const Status& status);
 
 }  // namespace orvandel::cli

@@ -1,11 +1,6 @@
 #include "core/reporter.h"
 
-#include "core/window_text.h"
-
 namespace orvandel {
-void Reporter::Fail(const Failure& failure) {
-  ErrorWithDetails(WindowText(failure), WindowDetails(failure));
-}
 
 void HeldReports::TellTo(Reporter& reporter) {
   std::vector<Held> held;

@@ -1,76 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/status.h"
+
 namespace orvandel {
-
-// What the system's reason comes to, told by the system's own error code,
-// whatever language it words the reason in: what a front end chooses its
-// help by.
-enum class Cause {
-  kUnknown,
-  kNoAccess,       // this user may not read or write it
-  kReadOnlyMark,   // the file is marked read-only
-  kUnchangeable,   // marked so that nobody may change it (immutable, append-only)
-  kReadOnlyDrive,  // the drive or its mount is read-only
-  kDriveFull,      // no space left, or the user's quota is used up
-  kHeldByProgram,  // another program holds the file open
-};
-
-// A failure that both programs report, each in its own words: the window with
-// its fixed texts, the command line with true paths and the system's reason.
-struct Failure {
-  enum class Kind {
-    kMissing,             // no such file (a folder does not count)
-    kCannotOpen,          // cannot be opened for reading
-    kNoMemory,            // no buffer for `size` bytes
-    kCannotRead,          // read or close failed, or the size is unknown
-    kShortRead,           // fewer bytes than the size
-    kCannotCreate,        // the replacement cannot be created
-    kWriteRefused,        // the system would refuse the write, asked before anything is created
-    kCannotWrite,         // write, flush or replace failed
-    kShortWrite,          // fewer bytes written than given
-    kHeldOpen,            // another program holds the file open, and the system refuses a replace
-    kGameNotWritten,      // follows a write failure of the game executable
-    kTooSmall,            // game executable under 1,000,000 bytes; `size` holds its size
-    kNoCheckSites,        // the check sites were not found
-    kSettingsMissing,     // a settings file that does not exist; `path` as given
-    kBackupNotMade,       // the one-time backup could not be made
-    kLayoutUnknown,       // a naval, infra or trade field for an image whose layout nothing tells
-    kChangedMeanwhile,    // the game executable no longer holds the bytes read at start-up
-    kBackupNoCopy,        // `path` is no copy of the game `related`, for `reason`
-    kRestoreNoCopy,       // the same, met by a restore
-    kSitesOverlap,        // the write would change a byte by which another check site is found
-    kGameBusy,            // another program changed the game for the whole wait; nothing changed
-    kCannotLock,          // the game's folder `path` cannot be opened or locked; nothing changed
-    kChangedUnconfirmed,  // `path` is replaced, but the system did not confirm it on the disk
-    kBackupUnconfirmed,   // the backup `path` is made, but not confirmed on the disk; nothing else
-  };
-
-  Failure(Kind kind, QString path = {}, QString reason = {}, qint64 size = 0, QString related = {})
-      : kind(kind),
-        path(std::move(path)),
-        reason(std::move(reason)),
-        size(size),
-        related(std::move(related)) {}
-
-  Kind kind;
-  QString path;                   // the file concerned, as opened; empty where the caller adds it
-  QString reason;                 // the system's reason, where it gave one
-  qint64 size = 0;                // kNoMemory, kTooSmall
-  QString related;                // the game executable a backup belongs to
-  Cause cause = Cause::kUnknown;  // what the system's error code says of `reason`
-
-  // The same, with the system's cause.
-  Failure&& Because(Cause why) && {
-    cause = why;
-    return std::move(*this);
-  }
-};
 
 // How core routines tell the user about failures and outcomes. The window shows
 // each call as a modal box and returns when the user has closed it.
@@ -85,12 +22,18 @@ class Reporter {
     (void)details;
     Error(text);
   }
-  // The window's wording by default; other front ends word failures their own way.
-  virtual void Fail(const Failure& failure);
+  // A failure, which each front end words its own way.
+  virtual void Fail(const Status& failure) = 0;
 };
 
-// Passes every report on to `next`: a base for reporters that word some
-// failures their own way and leave the rest as they are.
+// Reports `status` where it is a failure, and gives it back.
+inline Status Reported(Status status, Reporter& reporter) {
+  if (!status.Ok()) reporter.Fail(status);
+  return status;
+}
+
+// Passes every report on to `next`: a base for reporters that treat some
+// reports their own way and leave the rest as they are.
 class ForwardingReporter : public Reporter {
  public:
   explicit ForwardingReporter(Reporter& next) : next_(next) {}
@@ -99,22 +42,37 @@ class ForwardingReporter : public Reporter {
   void ErrorWithDetails(const QString& text, const QString& details) override {
     next_.ErrorWithDetails(text, details);
   }
-  void Fail(const Failure& failure) override { next_.Fail(failure); }
+  void Fail(const Status& failure) override { next_.Fail(failure); }
 
  protected:
   Reporter& next_;
 };
 
-// Keeps the first failure reported to it and shows nothing: for reads whose
-// failure the caller words in its own way.
+// Tells every failure as met while doing `task`, for a front end that words
+// such failures apart.
+class TaskReporter : public ForwardingReporter {
+ public:
+  TaskReporter(Status::Task task, Reporter& next) : ForwardingReporter(next), task_(task) {}
+  void Fail(const Status& failure) override {
+    Status during = failure;
+    during.task = task_;
+    next_.Fail(during);
+  }
+
+ private:
+  const Status::Task task_;
+};
+
+// Keeps the first failure reported to it and shows nothing: for a routine
+// that reports, where the caller words its failure in its own way.
 class FailureCatcher : public Reporter {
  public:
   void Error(const QString&) override {}
   void Information(const QString&) override {}
-  void Fail(const Failure& failure) override {
+  void Fail(const Status& failure) override {
     if (!caught) caught = failure;
   }
-  std::optional<Failure> caught;
+  std::optional<Status> caught;
 };
 
 // Keeps what is reported while the game's folder is locked, to be told once
@@ -129,7 +87,7 @@ class HeldReports : public Reporter {
   void ErrorWithDetails(const QString& text, const QString& details) override {
     held_.push_back({Call::kError, text, details, {}});
   }
-  void Fail(const Failure& failure) override { held_.push_back({Call::kFail, {}, {}, failure}); }
+  void Fail(const Status& failure) override { held_.push_back({Call::kFail, {}, {}, failure}); }
   // Tells `reporter` everything held, in order, and holds nothing more.
   void TellTo(Reporter& reporter);
 
@@ -139,7 +97,7 @@ class HeldReports : public Reporter {
     Call call;
     QString text;
     QString details;
-    std::optional<Failure> failure;
+    std::optional<Status> failure;
   };
   std::vector<Held> held_;
 };

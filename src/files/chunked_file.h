@@ -5,9 +5,8 @@
 #include <QFile>
 #include <QString>
 #include <memory>
-#include <optional>
 
-#include "core/reporter.h"
+#include "core/status.h"
 #include "files/folder_ref.h"
 
 namespace orvandel {
@@ -25,11 +24,11 @@ inline constexpr qint64 kReadChunkSize = qint64{64} << 10;
 // program that truncates the file meanwhile would kill this one.)
 class ChunkedFile {
  public:
-  // Opens `name` for reading. On failure shows exactly one error message, as
-  // ReadWholeFile does, and returns nothing. A file of the locked folder
-  // `locked` is opened through the lock's handle on it, not by its path.
-  static std::unique_ptr<ChunkedFile> Open(const QString& name, Reporter& reporter,
-                                           const platform::FolderRef& locked = {});
+  // Opens `name` for reading; fails as ReadWholeFile does. A file of the
+  // locked folder `locked` is opened through the lock's handle on it, not by
+  // its path.
+  static Result<std::unique_ptr<ChunkedFile>> Open(const QString& name,
+                                                   const platform::FolderRef& locked = {});
 
   // The file's size when it was opened.
   qint64 Size() const { return size_; }
@@ -37,16 +36,15 @@ class ChunkedFile {
   // The next `count` bytes, fewer only where the file ends; empty at its end.
   // A file that grew meanwhile goes on past Size(). Valid until the next call.
   // A read that fails, or a file that ends before Size() (it shrank
-  // meanwhile), shows one error message, as ReadWholeFile does, and gives
-  // nothing.
-  std::optional<QByteArrayView> Next(qint64 count, Reporter& reporter);
+  // meanwhile), fails as ReadWholeFile does.
+  Result<QByteArrayView> Next(qint64 count);
 
   // As Next, into an array of their own that the caller keeps.
-  std::optional<QByteArray> Take(qint64 count, Reporter& reporter);
+  Result<QByteArray> Take(qint64 count);
 
   // As Next, into the caller's `to`, which holds `count` bytes: how many
   // were read.
-  std::optional<qint64> ReadInto(char* to, qint64 count, Reporter& reporter);
+  Result<qint64> ReadInto(char* to, qint64 count);
 
   // The full path that messages name.
   const QString& FullName() const { return full_; }

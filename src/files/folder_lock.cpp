@@ -20,16 +20,21 @@ FolderLock::FolderLock(const QString& folder, const LockWait& wait)
   clock.start();
   bool told = false;
   for (;;) {
-    const platform::LockAttempt attempt = platform::TryLockFolder(folder);
-    if (!attempt.busy) {
-      handle_ = attempt.handle;
-      failure_ = attempt.reason;
-      failureCause_ = attempt.cause;
+    const Result<platform::LockHandle> attempt = platform::TryLockFolder(folder);
+    if (attempt) {
+      handle_ = *attempt;
+      break;
+    }
+    const Status& status = attempt.status();
+    if (!status.IsHeld()) {
+      status_ = status.kind == Status::Kind::kMissing
+                    ? status.As(Status::Kind::kMissing, folder)
+                    : status.As(Status::Kind::kCannotLock, folder);
       break;
     }
     const std::chrono::milliseconds waited{clock.elapsed()};
     if (waited >= wait.limit) {
-      busy_ = true;
+      status_ = status.As(Status::Kind::kHeldOpen, folder);
       break;
     }
     if (!told && waited >= LockWait::kTellAfter) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/reporter.h"
+#include "core/status.h"
 #include "files/folder_ref.h"
 
 namespace orvandel {
@@ -24,10 +24,9 @@ struct LockWait {
 // An advisory lock on a folder, held from construction to destruction, that
 // serialises every read-change-replace of the files in it between processes.
 // Waits for a lock another process holds, as `wait` says; gives up after its
-// limit (Busy). Leaves nothing in the folder once released, also when the
-// process holding it is killed. Where the folder cannot be locked (it cannot
-// be opened, or its file system has no locks), nothing is held, and where it
-// exists, FailureReason() tells why: nothing may be changed in it then.
+// limit. Leaves nothing in the folder once released, also when the process
+// holding it is killed. Where it is not held, LockStatus() tells why, and
+// nothing may be changed in the folder then.
 class FolderLock {
  public:
   explicit FolderLock(const QString& folder, const LockWait& wait = {});
@@ -36,24 +35,19 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   bool Held() const;
-  // Another program held the lock for the whole of the wait: nothing is held
-  // and nothing may be changed.
-  bool Busy() const { return busy_; }
+  // Done while held; else kHeldOpen where another program held the lock for
+  // the whole of the wait, kMissing where there is no such folder, or
+  // kCannotLock with the system's reason why the existing folder cannot be
+  // locked (it cannot be opened, or its file system has no locks).
+  const Status& LockStatus() const { return status_; }
   // The folder as given, and what its calls work through while it is locked.
   const QString& Path() const { return folder_; }
   platform::FolderRef Ref() const;
-  // The system's reason why an existing folder could not be locked; empty
-  // when it was, when it was busy, or when there is no such folder.
-  const QString& FailureReason() const { return failure_; }
-  // What the system's error code says of that reason.
-  Cause FailureCause() const { return failureCause_; }
 
  private:
   QString folder_;
   std::intptr_t handle_;
-  bool busy_ = false;
-  QString failure_;
-  Cause failureCause_ = Cause::kUnknown;
+  Status status_;
 };
 
 }  // namespace orvandel

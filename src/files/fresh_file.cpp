@@ -20,15 +20,22 @@ QString HiddenNameBeside(const QString& target) {
 
 }  // namespace
 
-qint64 WriteAll(QIODevice& file, QByteArrayView bytes) {
+Status WriteAll(QFileDevice& file, QByteArrayView bytes, const QString& path) {
   qint64 done = 0;
   while (done < bytes.size()) {
     const qint64 now = file.write(bytes.data() + done, bytes.size() - done);
-    if (now < 0) return done > 0 ? done : -1;
+    if (now < 0) {
+      // At once, while the system's error code is still the write's.
+      const Cause cause = platform::CauseOfLastError();
+      const Status::Kind kind = done > 0 ? Status::Kind::kShortWrite : Status::Kind::kCannotWrite;
+      return Status(kind, path, file.errorString()).Because(cause);
+    }
     if (now == 0) break;
     done += now;
   }
-  return done;
+  if (done == bytes.size()) return Status::Done();
+  return Status(Status::Kind::kShortWrite, path,
+                QString("%1 of %2 bytes written").arg(done).arg(bytes.size()));
 }
 
 FreshFile::FreshFile(platform::FolderRef folder, const QString& target)
@@ -36,36 +43,34 @@ FreshFile::FreshFile(platform::FolderRef folder, const QString& target)
 
 FreshFile::~FreshFile() { Remove(); }
 
-bool FreshFile::Create() {
+Status FreshFile::Create() {
+  Status created;
   for (int i = 0; i < kNameTries; ++i) {
     const QString name = HiddenNameBeside(target_);
-    const platform::Status created = platform::CreateNewIn(folder_, name, file_);
+    created = platform::CreateNewIn(folder_, name, file_);
     if (created.IsDone()) {
       name_ = name;
-      return true;
+      return created;
     }
-    error_ = created;
     // Only a name taken already is worth another try.
-    if (!created.IsExists()) return false;
+    if (!created.IsExists()) return created;
   }
-  return false;
+  return created;
 }
 
-qint64 FreshFile::WriteAll(QByteArrayView bytes) { return orvandel::WriteAll(file_, bytes); }
-
-platform::Status FreshFile::SyncAndClose() {
-  const platform::Status synced = platform::SyncToDisk(file_);
-  if (!synced.IsDone()) return synced;
+Status FreshFile::SyncAndClose() {
+  if (Status synced = platform::SyncToDisk(file_); !synced.IsDone()) return synced;
   file_.close();
-  if (file_.error() != QFileDevice::NoError) return platform::Status::Failed(file_.errorString());
-  return platform::Status::Done();
+  if (file_.error() != QFileDevice::NoError) return Status::Failed(file_.errorString());
+  return Status::Done();
 }
 
 void FreshFile::Remove() {
   if (name_.isEmpty()) return;
   file_.close();
-  // Through the platform layer, which waits out a virus scan of the new file.
-  platform::RemoveIn(folder_, name_);
+  // Through the platform layer, which waits out a virus scan of the new file;
+  // one left behind is only a hidden file of its own.
+  (void)platform::RemoveIn(folder_, name_);
   name_.clear();
 }
 

@@ -9,9 +9,10 @@
 namespace orvandel {
 
 // Writes until every byte is in or a write fails: a write cut short (a full
-// disk, a size limit) is tried again, so that its failure leaves the system's
-// reason in errorString(). Gives the count written, or -1 when no byte was.
-qint64 WriteAll(QIODevice& file, QByteArrayView bytes);
+// disk, a size limit) is tried again, so that its failure gives the system's
+// reason. Done, or kCannotWrite where no byte was written, else kShortWrite,
+// for the file `path`.
+Status WriteAll(QFileDevice& file, QByteArrayView bytes, const QString& path);
 
 // A new file under a hidden name of its own in `folder`, beside the entry
 // `target`, that is to be put in place as `target` once written and synced:
@@ -25,15 +26,17 @@ class FreshFile {
   FreshFile& operator=(const FreshFile&) = delete;
 
   // Creates it as any new file is made there (the process's umask, the
-  // folder's inherited access rules); false with the reason in ErrorString().
-  bool Create();
+  // folder's inherited access rules): done, or the system's reason.
+  Status Create();
 
   // Appends `bytes` as the free WriteAll does.
-  qint64 WriteAll(QByteArrayView bytes);
+  Status WriteAll(QByteArrayView bytes, const QString& path) {
+    return orvandel::WriteAll(file_, bytes, path);
+  }
 
   // Syncs the file's data to the disk, then closes it for real: Windows moves
   // no file that is open.
-  platform::Status SyncAndClose();
+  Status SyncAndClose();
 
   // The name now leads elsewhere (renamed, or left to be removed as a second
   // link): nothing to remove at the end.
@@ -46,18 +49,12 @@ class FreshFile {
   const platform::FolderRef& Folder() const { return folder_; }
   // Its own name in the folder.
   const QString& Name() const { return name_; }
-  QString ErrorString() const {
-    return error_.reason.isEmpty() ? file_.errorString() : error_.reason;
-  }
-  // Why Create() failed, with the system's cause.
-  const platform::Status& CreateError() const { return error_; }
 
  private:
   const platform::FolderRef folder_;
   const QString target_;
   QFile file_;
-  QString name_;            // empty until created, and once put in place or removed
-  platform::Status error_;  // why it could not be created
+  QString name_;  // empty until created, and once put in place or removed
 };
 
 }  // namespace orvandel

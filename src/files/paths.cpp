@@ -107,11 +107,11 @@ QString JoinIgnoringCase(const QString& dir, const QString& name) {
                       [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
 }
 
-std::optional<QString> AccessDenied(const QString& path) {
+Status Reachable(const QString& path) {
   std::error_code error;
   [[maybe_unused]] const auto status = std::filesystem::status(FileSystemPath(path), error);
-  if (error != std::errc::permission_denied) return std::nullopt;
-  return QString::fromLocal8Bit(error.message());
+  if (error != std::errc::permission_denied) return Status::Done();
+  return Status::Failed(QString::fromLocal8Bit(error.message()), Cause::kNoAccess);
 }
 
 bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }

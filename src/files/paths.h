@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <optional>
+
+#include "core/status.h"
 
 namespace orvandel {
 
@@ -22,10 +23,10 @@ bool IsExistingFile(const QString& path);
 // neither a regular file nor a folder (a shell's <(...), /dev/stdin on a pipe).
 bool IsDeviceOrPipe(const QString& path);
 
-// The system's reason why this process may not reach `path` at all (a
-// folder on the way it may not enter), or nothing: a write there fails for
-// that reason before anything else is asked.
-std::optional<QString> AccessDenied(const QString& path);
+// Done, or the system's reason why this process may not reach `path` at all
+// (a folder on the way it may not enter): a write there fails for that
+// reason before anything else is asked.
+Status Reachable(const QString& path);
 
 // The path a write of `name` reaches, worked out as the system resolves it:
 // each folder's links and ".." as the system takes them, the file's own link

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/reporter.h"
+#include "core/status.h"
 #include "files/folder_lock.h"
 #include "files/folder_ref.h"
 #include "files/paths.h"
@@ -17,33 +17,11 @@
 // layer sees them.
 namespace orvandel::platform {
 
-// What a system call came to: done, or the system's reason why not. A few
-// calls tell apart that the name they were to make exists already, and that
-// another program held a file open for longer than they waited (kHeld, with
-// words that say so).
-struct Status {
-  enum class Kind { kDone, kExists, kHeld, kFailed };
-
-  Kind kind = Kind::kDone;
-  QString reason;                 // the system's words, when not done
-  Cause cause = Cause::kUnknown;  // what the system's error code says
-
-  static Status Done() { return {}; }
-  static Status Failed(QString reason, Cause cause = Cause::kUnknown) {
-    return {Kind::kFailed, std::move(reason), cause};
-  }
-  static Status Exists(QString reason) { return {Kind::kExists, std::move(reason)}; }
-  static Status Held(QString reason) {
-    return {Kind::kHeld, std::move(reason), Cause::kHeldByProgram};
-  }
-  // The failure of `kind` at `path` for this reason and cause.
-  Failure As(Failure::Kind failed, const QString& path) const {
-    return Failure(failed, path, reason).Because(cause);
-  }
-  bool IsDone() const { return kind == Kind::kDone; }
-  bool IsExists() const { return kind == Kind::kExists; }
-  bool IsHeld() const { return kind == Kind::kHeld; }
-};
+// Each call gives a Status: done, or the system's reason why not as a
+// failure (kFailed) whose caller says what it was for. A few calls tell
+// apart that the name they were to make exists already (kExists), and that
+// another program held a file open for longer than they waited (kHeldOpen,
+// with words that say so).
 
 // The handle a held lock gives its folder's calls, or kNoLock.
 LockHandle FolderHandleOf(LockHandle lock);
@@ -114,7 +92,7 @@ Cause CauseOfLastError();
 
 // The size of the open `file`, asked of the system: QFile's size() gives 0
 // where the system cannot tell, which would pass for an empty file.
-Status SizeOf(QFileDevice& file, qint64& size);
+Result<qint64> SizeOf(QFileDevice& file);
 
 // Flushes a file's data to the disk.
 Status SyncToDisk(QFileDevice& file);
@@ -177,19 +155,13 @@ Status FolderWritable(const QString& folder);
 // does (the game while it runs). Done where open files can be replaced.
 Status NotHeldOpen(const QString& file);
 
-// Takes the lock at once, without waiting: no handle and `busy` while
-// another process holds it; no handle where the folder cannot be locked, with
-// the system's reason where the folder exists (where it does not, nothing
-// can be changed in it either). `folder` names the folder as it was found,
-// without links: on Linux one that a link has taken the place of since is
-// not locked, and the reason says so.
-struct LockAttempt {
-  LockHandle handle = kNoLock;
-  bool busy = false;
-  QString reason;
-  Cause cause = Cause::kUnknown;
-};
-LockAttempt TryLockFolder(const QString& folder);
+// Takes the lock at once, without waiting: the lock's handle; kHeldOpen
+// while another process holds it; kMissing where there is no such folder
+// (nothing can be changed in it either); else a failure with the system's
+// reason why the folder cannot be locked. `folder` names the folder as it
+// was found, without links: on Linux one that a link has taken the place of
+// since is not locked, and the reason says so.
+Result<LockHandle> TryLockFolder(const QString& folder);
 void UnlockFolder(LockHandle lock);
 
 }  // namespace orvandel::platform

@@ -108,8 +108,8 @@ Status Refused(int error, const QString& flagsNote) {
              : Status::Failed(qt_error_string(error) + flagsNote, Cause::kUnchangeable);
 }
 
-// A failed call's outcome: kExists where the name it was to make exists.
-Status Outcome(int error) {
+// A failed call's status: kExists where the name it was to make exists.
+Status FailedOrExists(int error) {
   return error == EEXIST ? Status::Exists(qt_error_string(error)) : Failed(error);
 }
 
@@ -265,11 +265,10 @@ QString ListedSpelling(const QString& folder) {
 
 Cause CauseOfLastError() { return CauseOf(errno); }
 
-Status SizeOf(QFileDevice& file, qint64& size) {
+Result<qint64> SizeOf(QFileDevice& file) {
   struct stat status {};
   if (::fstat(file.handle(), &status) != 0) return Failed(errno);
-  size = status.st_size;
-  return Status::Done();
+  return qint64{status.st_size};
 }
 
 Status SyncToDisk(QFileDevice& file) {
@@ -300,7 +299,7 @@ Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file) {
   const At at = Entry(folder, name);
   const int handle = ::openat(at.folder, at.name.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  if (handle < 0) return Outcome(errno);
+  if (handle < 0) return FailedOrExists(errno);
   // Unbuffered: a full disk or a size limit must fail the write itself, not
   // a flush that nothing would check.
   if (!file.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered,
@@ -332,7 +331,7 @@ Status OpenToReadIn(const FolderRef& folder, const QString& name, QFile& file) {
 
 Status RemoveIn(const FolderRef& folder, const QString& name) {
   const At at = Entry(folder, name);
-  if (::unlinkat(at.folder, at.name.constData(), 0) != 0) return Outcome(errno);
+  if (::unlinkat(at.folder, at.name.constData(), 0) != 0) return FailedOrExists(errno);
   return Status::Done();
 }
 
@@ -353,7 +352,7 @@ Status HardLinkIn(const FolderRef& folder, const QString& from, const QString& t
       0) {
     return Status::Done();
   }
-  return Outcome(errno);
+  return FailedOrExists(errno);
 }
 
 Status RenameWithoutReplacingIn(const FolderRef& folder, const QString& from, const QString& to,
@@ -365,17 +364,17 @@ Status RenameWithoutReplacingIn(const FolderRef& folder, const QString& from, co
     return Status::Done();
   }
   const int renameError = errno;
-  if (!NoRenameFlags(renameError) || !folderLock.Held()) return Outcome(renameError);
+  if (!NoRenameFlags(renameError) || !folderLock.Held()) return FailedOrExists(renameError);
   // FAT and exFAT through FUSE have no such rename: under the folder lock
   // nothing of this program's can make `to` between the check and the rename.
   struct stat existing {};
   if (::fstatat(target.folder, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    return Outcome(EEXIST);
+    return FailedOrExists(EEXIST);
   }
-  if (errno != ENOENT) return Outcome(errno);
+  if (errno != ENOENT) return FailedOrExists(errno);
   if (::renameat(source.folder, source.name.constData(), target.folder, target.name.constData()) !=
       0) {
-    return Outcome(errno);
+    return FailedOrExists(errno);
   }
   return Status::Done();
 }
@@ -514,26 +513,26 @@ FoundFolder OpenFoundFolder(const QByteArray& folder) {
 
 }  // namespace
 
-LockAttempt TryLockFolder(const QString& folder) {
+Result<LockHandle> TryLockFolder(const QString& folder) {
   const FoundFolder found = OpenFoundFolder(QFile::encodeName(folder));
   if (found.linkNow) {
-    return {kNoLock, false,
-            "one of its folders is a link now, which it was not when the game was found"};
+    return Status::Failed(
+        "one of its folders is a link now, which it was not when the game was found");
   }
   if (found.handle < 0) {
-    if (found.error == ENOENT || found.error == ENOTDIR) return {kNoLock, false, {}};
-    return {kNoLock, false, qt_error_string(found.error), CauseOf(found.error)};
+    if (found.error == ENOENT || found.error == ENOTDIR) return Status(Status::Kind::kMissing);
+    return Failed(found.error);
   }
   const int handle = found.handle;
   int locked = -1;
   do {
     locked = ::flock(handle, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (locked == 0) return {handle, false};
+  if (locked == 0) return LockHandle{handle};
   const int error = errno;
   ::close(handle);
-  if (error == EWOULDBLOCK) return {kNoLock, true, {}};
-  return {kNoLock, false, qt_error_string(error), CauseOf(error)};
+  if (error == EWOULDBLOCK) return Status::Held(qt_error_string(error));
+  return Failed(error);
 }
 
 void UnlockFolder(LockHandle lock) {

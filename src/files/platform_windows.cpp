@@ -83,14 +83,12 @@ Cause CauseOf(DWORD error) {
 }
 
 // A call that failed with `error`, in the system's words.
-platform::Status Failed(DWORD error) {
-  return platform::Status::Failed(SystemReason(error), CauseOf(error));
-}
+Status Failed(DWORD error) { return Status::Failed(SystemReason(error), CauseOf(error)); }
 
-// A failed call's outcome: kExists where the name it was to make exists.
-platform::Status Outcome(DWORD error) {
+// A failed call's status: kExists where the name it was to make exists.
+Status StatusOf(DWORD error) {
   const bool exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  return exists ? platform::Status::Exists(SystemReason(error)) : Failed(error);
+  return exists ? Status::Exists(SystemReason(error)) : Failed(error);
 }
 
 // Opens `file` for writing and deleting, as a replace needs it, sharing
@@ -162,32 +160,31 @@ DWORD WaitingOutHolds(Attempt attempt, Held held) {
   }
 }
 
-// The outcome of a call on `files` whose last try failed with `error`.
+// The status of a call on `files` whose last try failed with `error`.
 template <typename Probe>
-platform::Status Outcome(DWORD error, std::initializer_list<QString> files, Probe probe) {
-  if (error == ERROR_SUCCESS) return platform::Status::Done();
-  if (HeldError(error, files, probe)) return platform::Status::Held(kHeldReason);
-  return Outcome(error);
+Status StatusOf(DWORD error, std::initializer_list<QString> files, Probe probe) {
+  if (error == ERROR_SUCCESS) return Status::Done();
+  if (HeldError(error, files, probe)) return Status::Held(kHeldReason);
+  return StatusOf(error);
 }
 
-platform::Status Outcome(DWORD error, std::initializer_list<QString> files) {
-  return Outcome(error, files, ReplaceProbe);
+Status StatusOf(DWORD error, std::initializer_list<QString> files) {
+  return StatusOf(error, files, ReplaceProbe);
 }
 
 // A call on `files` by `attempt`, which gives ERROR_SUCCESS or the error,
 // with holds of any of them waited out.
 template <typename Attempt, typename Probe>
-platform::Status WaitingOutHoldsOf(std::initializer_list<QString> files, Attempt attempt,
-                                   Probe probe) {
+Status WaitingOutHoldsOf(std::initializer_list<QString> files, Attempt attempt, Probe probe) {
   const DWORD error =
       WaitingOutHolds(attempt, [&](DWORD error) { return HeldError(error, files, probe); });
-  return Outcome(error, files, probe);
+  return StatusOf(error, files, probe);
 }
 
 // A move or link of `from` to `to`, by `call`, a system call that returns
 // nonzero when done, with holds of either file waited out.
 template <typename Call>
-platform::Status MoveWaitingOutHolds(const QString& from, const QString& to, Call call) {
+Status MoveWaitingOutHolds(const QString& from, const QString& to, Call call) {
   return WaitingOutHoldsOf(
       {from, to}, [&] { return call() ? ERROR_SUCCESS : GetLastError(); }, ReplaceProbe);
 }
@@ -323,8 +320,8 @@ DWORD RenameOrLinkIn(HANDLE folder, const QString& from, const QString& to,
 // A rename or link in a locked folder, with holds of either file waited out.
 // No write-through is asked: within one folder a move is never the copy that
 // MoveFileExW's write-through flushes.
-platform::Status RenameOrLinkWaitingOutHolds(HANDLE folder, const QString& from, const QString& to,
-                                             FILE_INFORMATION_CLASS kind, bool replace) {
+Status RenameOrLinkWaitingOutHolds(HANDLE folder, const QString& from, const QString& to,
+                                   FILE_INFORMATION_CLASS kind, bool replace) {
   return WaitingOutHoldsOf(
       {from, to}, [&] { return RenameOrLinkIn(folder, from, to, kind, replace); },
       [&](const QString& name) { return ReplaceProbeIn(folder, name); });
@@ -332,7 +329,7 @@ platform::Status RenameOrLinkWaitingOutHolds(HANDLE folder, const QString& from,
 
 // Gives `file` the open handle `opened` as its own open would have it: a
 // descriptor in binary mode, which QFile reads, writes and closes.
-platform::Status OpenAsQFile(Opened opened, int flags, QIODevice::OpenMode mode, QFile& file) {
+Status OpenAsQFile(Opened opened, int flags, QIODevice::OpenMode mode, QFile& file) {
   if (opened.error != ERROR_SUCCESS) return Failed(opened.error);
   const int descriptor =
       _open_osfhandle(reinterpret_cast<intptr_t>(opened.handle.get()), flags | _O_BINARY);
@@ -341,9 +338,9 @@ platform::Status OpenAsQFile(Opened opened, int flags, QIODevice::OpenMode mode,
   if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
     const Cause cause = platform::CauseOfLastError();
     _close(descriptor);
-    return platform::Status::Failed(file.errorString(), cause);
+    return Status::Failed(file.errorString(), cause);
   }
-  return platform::Status::Done();
+  return Status::Done();
 }
 
 HANDLE FolderHandle(const platform::FolderRef& folder) {
@@ -419,13 +416,12 @@ qint64 HugePageBoundary(qint64) { return 0; }
 
 Cause CauseOfLastError() { return CauseOf(GetLastError()); }
 
-Status SizeOf(QFileDevice& file, qint64& size) {
+Result<qint64> SizeOf(QFileDevice& file) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
   LARGE_INTEGER found{};
   if (handle == INVALID_HANDLE_VALUE) return Failed(ERROR_INVALID_HANDLE);
   if (!GetFileSizeEx(handle, &found)) return Failed(GetLastError());
-  size = found.QuadPart;
-  return Status::Done();
+  return qint64{found.QuadPart};
 }
 
 Status SyncToDisk(QFileDevice& file) {
@@ -465,7 +461,7 @@ Status OpenToRead(QFile& file) {
 
 Status RemoveFile(const QString& path) {
   const std::wstring name = NativePath(path);
-  return Outcome(
+  return StatusOf(
       WaitingOutHolds([&] { return DeleteFileW(name.c_str()) ? ERROR_SUCCESS : GetLastError(); },
                       [&](DWORD error) { return HeldError(error, {path}); }),
       {path});
@@ -557,7 +553,7 @@ Status CreateNewIn(const FolderRef& folder, const QString& name, QFile& file) {
     }
     // A name that cannot be made for another reason while it exists (a file
     // being deleted) is taken all the same, as by a path.
-    const Status failed = Outcome(created.error);
+    const Status failed = StatusOf(created.error);
     const DWORD asked =
         OpenIn(FolderHandle(folder), name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0).error;
     return Missing(asked) ? failed : Status::Exists(failed.reason);
@@ -647,7 +643,7 @@ Status ReplaceAllowed(const QString& file, const QString&) {
 // deletes it, so the folder keeps no file of ours. The folder is opened
 // first: it can no longer be renamed or removed when the lock file is taken in
 // it, so the lock and the handle hold the same folder.
-LockAttempt TryLockFolder(const QString& folder) {
+Result<LockHandle> TryLockFolder(const QString& folder) {
   OwnedHandle folderHandle(CreateFileW(NativePath(folder).c_str(),
                                        FILE_LIST_DIRECTORY | FILE_TRAVERSE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -661,17 +657,17 @@ LockAttempt TryLockFolder(const QString& folder) {
     if (handle != INVALID_HANDLE_VALUE) {
       auto held =
           std::make_unique<HeldLock>(HeldLock{OwnedHandle(handle), std::move(folderHandle)});
-      return {reinterpret_cast<LockHandle>(held.release()), false, {}};
+      return reinterpret_cast<LockHandle>(held.release());
     }
     const DWORD error = GetLastError();
-    if (error == ERROR_SHARING_VIOLATION) return {kNoLock, true, {}};
+    if (error == ERROR_SHARING_VIOLATION) return Status::Held(SystemReason(error));
     const bool beingDeleted =
         error == ERROR_ACCESS_DENIED && ++denied < kDeniedLockTries && Listed(name);
     if (!beingDeleted) {
       if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
-        return {kNoLock, false, {}};
+        return Status(Status::Kind::kMissing);
       }
-      return {kNoLock, false, SystemReason(error), CauseOf(error)};
+      return Failed(error);
     }
     Sleep(kLockRetryMilliseconds);
   }

@@ -2,9 +2,8 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <optional>
 
-#include "core/reporter.h"
+#include "core/status.h"
 #include "files/folder_lock.h"
 #include "files/fresh_file.h"
 
@@ -13,20 +12,13 @@ namespace orvandel {
 // Why ReplaceFileContent could not replace `name`, found out for real and
 // changing nothing: what the system would refuse the write (kWriteRefused,
 // or kHeldOpen), or that the replacement cannot be created beside the file
-// the name leads to (kCannotCreate). Nothing when it could.
-std::optional<Failure> WhyCannotReplace(const QString& name);
-
-// How a replace ended: the new content in place and on the disk; the old
-// file kept as it was; or the new content in place, but the system did not
-// confirm that its folder's entry is on the disk (a power cut could still
-// bring back the old file). Each failure has been reported by then.
-// kHeld: unchanged, for another program held the file open past the waits.
-enum class ReplaceResult { kReplaced, kUnchanged, kUnconfirmed, kHeld };
+// the name leads to (kCannotCreate). Done when it could.
+Status WhyCannotReplace(const QString& name);
 
 // What WhyCannotReplace finds out without making anything: what the system
 // would refuse the write, a folder this process may not write, or another
 // program holding the file open. For a dry run.
-std::optional<Failure> WhyReplaceWouldFail(const QString& name);
+Status WhyReplaceWouldFail(const QString& name);
 
 // A replace of a file's content in two steps: Prepare() makes the new file
 // beside the file the name leads to, which proves that the replace can be
@@ -45,9 +37,13 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
 
   // What WhyCannotReplace says, but for the new file, which is kept.
-  std::optional<Failure> Prepare();
-  // Only after a Prepare() that succeeded. Exactly one message on failure.
-  ReplaceResult Commit(QByteArrayView bytes, Reporter& reporter);
+  Status Prepare();
+  // Only after a Prepare() that succeeded. Done: the new content in place and
+  // on the disk. kChangedUnconfirmed: in place, but the system did not
+  // confirm that its folder's entry is on the disk (a power cut could still
+  // bring back the old file). Any other failure leaves the old file as it
+  // was: kHeldOpen where another program held it open past the waits.
+  Status Commit(QByteArrayView bytes);
 
  private:
   const QString full_;    // for messages
@@ -61,15 +57,12 @@ class Replacement {
 // Replaces a file's content with `bytes` in one step that survives a power
 // cut: the new content goes to a new file beside the file the name leads to
 // (links followed), synced, then renamed over it, and the folder synced, all
-// before it returns true. On any other outcome exactly one error message is
-// shown: the old file stays as it was, but for a folder sync that failed
-// after the rename (kUnconfirmed, which WriteOutputFile tells apart).
-bool ReplaceFileContent(const QString& name, QByteArrayView bytes, Reporter& reporter);
+// before it is done. It fails as Prepare() and Commit() do.
+Status ReplaceFileContent(const QString& name, QByteArrayView bytes);
 
 // Writes a command's output: a device or a pipe directly, as a shell's
 // redirection does (no replacement can be made beside them); anything else is
-// replaced in one step as ReplaceFileContent does. Shows one error message on
-// failure.
-ReplaceResult WriteOutputFile(const QString& name, QByteArrayView bytes, Reporter& reporter);
+// replaced in one step as ReplaceFileContent does.
+Status WriteOutputFile(const QString& name, QByteArrayView bytes);
 
 }  // namespace orvandel

@@ -16,33 +16,26 @@ constexpr int kStandardInputDescriptor = 0;
 
 bool IsStreamName(const QString& name) { return name == kStandardInput || IsDeviceOrPipe(name); }
 
-std::optional<QByteArray> ReadStream(const QString& name, Reporter& reporter) {
+Result<QByteArray> ReadStream(const QString& name) {
   const bool standardInput = name == kStandardInput;
   const QString shown = standardInput ? QString("standard input") : name;
   QFile stream(name);
   const bool opened = standardInput ? stream.open(kStandardInputDescriptor, QIODevice::ReadOnly,
                                                   QFileDevice::DontCloseHandle)
                                     : stream.open(QIODevice::ReadOnly);
-  if (!opened) {
-    reporter.Fail({Failure::Kind::kCannotOpen, shown, stream.errorString()});
-    return std::nullopt;
-  }
+  if (!opened) return Status(Status::Kind::kCannotOpen, shown, stream.errorString());
   // A stream tells no size: read until its end.
   constexpr qint64 kChunk = 1 << 16;
   QByteArray chunk(kChunk, Qt::Uninitialized);
   QByteArray content;
   for (;;) {
     const qint64 got = stream.read(chunk.data(), kChunk);
-    if (got < 0) {
-      reporter.Fail({Failure::Kind::kCannotRead, shown, stream.errorString()});
-      return std::nullopt;
-    }
+    if (got < 0) return Status(Status::Kind::kCannotRead, shown, stream.errorString());
     if (got == 0) return content;
     try {
       content.append(chunk.constData(), got);
     } catch (const std::bad_alloc&) {
-      reporter.Fail({Failure::Kind::kNoMemory, shown, {}, content.size() + got});
-      return std::nullopt;
+      return Status(Status::Kind::kNoMemory, shown, {}, content.size() + got);
     }
   }
 }

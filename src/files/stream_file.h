@@ -2,9 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
-#include "core/reporter.h"
+#include "core/status.h"
 
 namespace orvandel {
 
@@ -13,9 +12,8 @@ namespace orvandel {
 // and /dev/stdin on a pipe too), a terminal or another device.
 bool IsStreamName(const QString& name);
 
-// Reads a stream to its end, "-" being standard input. On failure shows one
-// message, naming the stream as given or "standard input", and returns
-// nothing.
-std::optional<QByteArray> ReadStream(const QString& name, Reporter& reporter);
+// Reads a stream to its end, "-" being standard input. A failure names the
+// stream as given, or "standard input".
+Result<QByteArray> ReadStream(const QString& name);
 
 }  // namespace orvandel

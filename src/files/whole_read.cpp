@@ -44,20 +44,20 @@ std::optional<QByteArray> Allocate(qint64 size) {
 
 }  // namespace
 
-// Opened and read as a chunked file, which shows the same messages, but in
-// one read straight into the buffer, which is all the copying there is.
-std::optional<QByteArray> ReadWholeFile(const QString& name, Reporter& reporter,
-                                        const platform::FolderRef& locked) {
-  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(name, reporter, locked);
-  if (!file) return std::nullopt;
-  const qint64 size = file->Size();
+// Opened and read as a chunked file, which fails the same ways, but in one
+// read straight into the buffer, which is all the copying there is.
+Result<QByteArray> ReadWholeFile(const QString& name, const platform::FolderRef& locked) {
+  const Result<std::unique_ptr<ChunkedFile>> file = ChunkedFile::Open(name, locked);
+  if (!file) return file.status();
+  const qint64 size = (*file)->Size();
   std::optional<QByteArray> buffer = Allocate(size);
   if (!buffer) {
-    reporter.Fail({Failure::Kind::kNoMemory, file->FullName(), "Cannot allocate memory", size});
-    return std::nullopt;
+    return Status(Status::Kind::kNoMemory, (*file)->FullName(), "Cannot allocate memory", size);
   }
-  if (!file->ReadInto(buffer->data(), size, reporter)) return std::nullopt;
-  return buffer;
+  if (const Result<qint64> read = (*file)->ReadInto(buffer->data(), size); !read) {
+    return read.status();
+  }
+  return std::move(*buffer);
 }
 
 }  // namespace orvandel

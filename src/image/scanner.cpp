@@ -95,7 +95,7 @@ bool ScanCheckSites(EditState& state, Reporter& reporter) {
     }
   }
   if (!first) {
-    reporter.Fail({Failure::Kind::kNoCheckSites, {}, {}});
+    reporter.Fail(Status(Status::Kind::kNoCheckSites));
     return false;
   }
 
@@ -133,7 +133,7 @@ std::int32_t FindNextSite(EditState& state, std::int32_t prev, Reporter& reporte
   for (std::int32_t q = prev + kNextSiteMinGap; q <= prev + kNextSiteMaxGap; ++q) {
     if (IsCheckSiteAt(state, q)) return q;
   }
-  reporter.Fail({Failure::Kind::kNoCheckSites, {}, {}});
+  reporter.Fail(Status(Status::Kind::kNoCheckSites));
   state.ScanFailed = true;
   return 0;
 }

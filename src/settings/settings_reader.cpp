@@ -19,23 +19,25 @@ QByteArrayView TrimControls(QByteArrayView text) {
   return text;
 }
 
-std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter) {
+Result<QByteArray> ReadSettingsFile(const QString& path) {
   if (!IsExistingFile(path)) {
-    reporter.Fail({Failure::Kind::kSettingsMissing, path,
-                   QFileInfo(path).isDir() ? "Is a directory" : "No such file or directory"});
-    return std::nullopt;
+    return Status(Status::Kind::kSettingsMissing, path,
+                  QFileInfo(path).isDir() ? "Is a directory" : "No such file or directory");
   }
-  return ReadWholeFile(path, reporter);
+  return ReadWholeFile(path);
 }
 
-std::optional<QByteArray> ReadSettingsInput(const QString& path, Reporter& reporter) {
-  if (IsStreamName(path)) return ReadStream(path, reporter);
-  return ReadSettingsFile(path, reporter);
+Result<QByteArray> ReadSettingsInput(const QString& path) {
+  if (IsStreamName(path)) return ReadStream(path);
+  return ReadSettingsFile(path);
 }
 
 bool LoadSettings(EditState& state, const QString& path, Reporter& reporter) {
-  const std::optional<QByteArray> content = ReadSettingsFile(path, reporter);
-  if (!content) return false;
+  const Result<QByteArray> content = ReadSettingsFile(path);
+  if (!content) {
+    reporter.Fail(content.status());
+    return false;
+  }
   TakeSettingsText(state, *content);
   return true;
 }

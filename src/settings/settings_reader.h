@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <optional>
 #include <string_view>
 
 #include "core/edit_state.h"
@@ -14,14 +13,14 @@ namespace orvandel {
 // Longest part of a settings line that is read, counted from its key.
 inline constexpr qsizetype kSettingsLineLimit = 1200;
 
-// A settings file's whole bytes, or nothing after one message: "File P not
-// found" with the path as given, or the file layer's read message.
-std::optional<QByteArray> ReadSettingsFile(const QString& path, Reporter& reporter);
+// A settings file's whole bytes; kSettingsMissing with the path as given
+// where there is no such file, else as ReadWholeFile fails.
+Result<QByteArray> ReadSettingsFile(const QString& path);
 
 // A settings file as a command line names it: "-" (standard input), a pipe
 // or a device is read to its end as a stream, anything else as
 // ReadSettingsFile reads it.
-std::optional<QByteArray> ReadSettingsInput(const QString& path, Reporter& reporter);
+Result<QByteArray> ReadSettingsInput(const QString& path);
 
 // Reads a settings file and overwrites Field and Level of every effect whose
 // key it holds. A missing or unreadable file changes nothing after its message

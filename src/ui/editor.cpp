@@ -60,7 +60,8 @@ void Editor::StartUpOnFirstShow() {
   // The game is resolved once, as the start-up begins; every later step of
   // the run works on that one value.
   if (firstTime) game_ = ResolveGame(exeDir_);
-  if (!RunStartUp(state_, exeDir_, game_, reporter_)) {
+  // Only a start-up made now goes on to the fill.
+  if (!RunStartUp(state_, exeDir_, game_, reporter_).IsDone()) {
     if (firstTime) {
       emit StartUpEnded(false);
       close();
@@ -157,14 +158,14 @@ void Editor::LoadSettingsFile(const QString& path) {
 void Editor::CloseClicked() { close(); }
 
 void Editor::ApplyClicked() {
-  const AppliedSettings applied = ApplySettings(state_, game_, reporter_, WaitBehindBusyCursor());
+  const Status applied = ApplySettings(state_, game_, reporter_, WaitBehindBusyCursor());
   // A change made but not confirmed on the disk has been told as such: the
   // game no longer holds what this window read, so there is nothing to go on with.
-  if (applied.outcome == Outcome::kChangedUnconfirmed) {
+  if (applied.kind == Status::Kind::kChangedUnconfirmed) {
     close();
     return;
   }
-  if (!applied) return;
+  if (!applied.Ok()) return;
   reporter_.Information(QString(kGameExe) + " modified succesfuly!");
   close();
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/back_up_game.h"
+#include "app/game_files.h"
 #include "app/save_settings.h"
 #include "core/game_names.h"
 #include "ui/busy_cursor_wait.h"
@@ -21,6 +22,7 @@
 #include "ui/menu_keys.h"
 #include "ui/message_box_reporter.h"
 #include "ui/settings_file_dialog.h"
+#include "ui/window_text.h"
 
 namespace orvandel {
 namespace {
@@ -149,13 +151,13 @@ void Editor::OfferBackUp(const std::optional<QString>& whyNoCopy) {
 }
 
 bool Editor::RefuseSaveAs(QWidget& dialog, const QString& path) {
-  const std::optional<QString> refusal = SaveRefusal(game_, path);
-  if (!refusal) return false;
+  const Status refusal = GameFileRefusal(game_, path);
+  if (refusal.IsDone()) return false;
   if (ownReporter_) {
     MessageBoxReporter overDialog(&dialog);
-    overDialog.Error(*refusal);
+    overDialog.Fail(refusal);
   } else {
-    reporter_.Error(*refusal);
+    reporter_.Fail(refusal);
   }
   return true;
 }
@@ -174,7 +176,8 @@ void Editor::SaveSettingsClicked() {
   }
   if (chosen.isEmpty()) return;
   // Refuses the game's names once more, whatever the dialog let through.
-  SaveSettingsFile(state_, game_, chosen.front(), reporter_);
+  // Its failure has been told; the window goes on either way.
+  (void)SaveSettingsFile(state_, game_, chosen.front(), reporter_);
 }
 
 void Editor::OfferReset() {
@@ -206,17 +209,19 @@ void Editor::RestoreOriginalGameClicked() {
   ExamineOriginalGame();
   if (!restoreAction_->isEnabled()) return;
   if (!AskYesNo(this, "Restore the original game", kRestoreQuestion)) return;
-  const bool restored = RestoreOriginalGame(state_, game_, reporter_, WaitBehindBusyCursor());
+  const Status restored = RestoreOriginalGame(state_, game_, reporter_, WaitBehindBusyCursor());
   // A refused restore may have found the backup changed.
   ExamineOriginalGame();
-  if (restored) ShowSettings();
+  if (restored.Ok() || restored.kind == Status::Kind::kChangedUnconfirmed) ShowSettings();
 }
 
 void Editor::BackUpGameClicked() {
   if (!gameOpen_ || !isVisible()) return;
   ExamineOriginalGame();
   if (!actions().contains(backUpAction_)) return;
-  BackUpGame(game_, reporter_, WaitBehindBusyCursor());
+  BackUpWords worded(game_.exeName, game_.backupName, reporter_);
+  const Status backedUp = BackUpGame(game_, worded, WaitBehindBusyCursor());
+  if (backedUp.Ok()) reporter_.Information(worded.DoneText(backedUp));
   // The backup is a copy now: the marks, the reset and the restore follow it.
   ExamineOriginalGame();
 }

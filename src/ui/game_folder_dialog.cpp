@@ -24,7 +24,7 @@ std::optional<QString> AskForGameFolder(QWidget* parent, QString startIn, Report
     if (chosen.isEmpty()) return std::nullopt;
     const QString folder = FullPath(chosen.front());
     if (HoldsGame(folder)) return folder;
-    reporter.Fail({Failure::Kind::kMissing, FullPath(ResolveGame(folder).shownExe), {}, 0, {}});
+    reporter.Fail(Status(Status::Kind::kMissing, FullPath(ResolveGame(folder).shownExe)));
     startIn = folder;
   }
 }

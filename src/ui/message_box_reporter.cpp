@@ -5,6 +5,7 @@
 #include <QShowEvent>
 
 #include "ui/centre_on_screen.h"
+#include "ui/window_text.h"
 
 namespace orvandel {
 namespace {
@@ -54,6 +55,10 @@ void MessageBoxReporter::Error(const QString& text) { Show(QMessageBox::Critical
 
 void MessageBoxReporter::Information(const QString& text) {
   Show(QMessageBox::Information, "Information", text);
+}
+
+void MessageBoxReporter::Fail(const Status& failure) {
+  ErrorWithDetails(WindowText(failure), WindowDetails(failure));
 }
 
 void MessageBoxReporter::ErrorWithDetails(const QString& text, const QString& details) {

@@ -17,6 +17,8 @@ class MessageBoxReporter : public Reporter {
   void Error(const QString& text) override;
   void Information(const QString& text) override;
   void ErrorWithDetails(const QString& text, const QString& details) override;
+  // In the window's words, its details under them.
+  void Fail(const Status& failure) override;
 
  private:
   void Show(QMessageBox::Icon icon, const QString& title, const QString& text,

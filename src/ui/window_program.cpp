@@ -8,6 +8,7 @@
 #include "app/remembered_game.h"
 #include "ui/game_folder_dialog.h"
 #include "ui/message_box_reporter.h"
+#include "ui/window_text.h"
 
 namespace orvandel {
 
@@ -22,7 +23,7 @@ bool WindowProgram::Start() {
   Reporter& reporter = reporter_ ? *reporter_ : boxes;
   switch (plan.action) {
     case GamePlan::Action::kRefuse:
-      reporter.Error(plan.message);
+      reporter.Fail(plan.refusal);
       return false;
     case GamePlan::Action::kAsk: {
       const std::optional<QString> folder = AskForGameFolder(nullptr, plan.folder, reporter);
@@ -73,12 +74,10 @@ void WindowProgram::StartUpEnded(Editor* form, const QString& folder, bool remem
 }
 
 void WindowProgram::Remember(Editor& form, const QString& folder) {
-  const std::optional<QString> refusal = RememberGameFolder(settings_, folder);
-  if (!refusal || toldNotRemembered_) return;
+  const Status refusal = RememberGameFolder(settings_, folder);
+  if (refusal.IsDone() || toldNotRemembered_) return;
   toldNotRemembered_ = true;
-  const QString text = "The game folder " + QDir::toNativeSeparators(folder) +
-                       " cannot be kept for the next start (" + *refusal +
-                       "), so the next start asks for it again.";
+  const QString text = NotRememberedText(folder, refusal);
   // Once the window shows the game: the game opens all the same.
   QTimer::singleShot(0, &form, [this, &form, text] {
     MessageBoxReporter boxes(&form);

@@ -1,4 +1,4 @@
-#include "core/window_text.h"
+#include "ui/window_text.h"
 
 #include <QDir>
 #include <QStringList>
@@ -16,10 +16,12 @@ QString Lowered(const QString& path) {
   return "\"" + LowerAscii(QDir::toNativeSeparators(path)) + "\"";
 }
 
-}  // namespace
+QString PlainText(const Status& failure);
 
-QString FailureCause(const Failure& failure) {
-  using Kind = Failure::Kind;
+// What stopped a change of the game's files, in a clause: what failed, with
+// the system's reason where it gave one.
+QString FailureCause(const Status& failure) {
+  using Kind = Status::Kind;
   const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
   switch (failure.kind) {
     case Kind::kMissing:
@@ -29,12 +31,20 @@ QString FailureCause(const Failure& failure) {
     case Kind::kShortRead:
     case Kind::kSettingsMissing:
       return "cannot read " + Quoted(failure.path) + because;
+    case Kind::kExists:
+    case Kind::kFailed:
     case Kind::kCannotCreate:
     case Kind::kWriteRefused:
     case Kind::kCannotWrite:
     case Kind::kShortWrite:
     case Kind::kHeldOpen:
       return "cannot write " + Quoted(failure.path) + because;
+    case Kind::kCannotRename:
+      return "cannot rename " + Quoted(failure.path) + " to " + Quoted(failure.related) + because;
+    case Kind::kCannotSyncFolder:
+      return "cannot sync the folder " + Quoted(failure.path) + because;
+    case Kind::kNoFreeName:
+      return "no name is free from " + failure.path + " to " + failure.related;
     case Kind::kBackupNotMade:
       return "cannot make the backup " + Quoted(failure.path) + because;
     case Kind::kTooSmall:
@@ -51,16 +61,23 @@ QString FailureCause(const Failure& failure) {
     case Kind::kCannotLock:
     case Kind::kChangedUnconfirmed:
     case Kind::kBackupUnconfirmed:
-      return WindowText(failure);
+    case Kind::kDone:
+    case Kind::kAlreadyDone:
+    case Kind::kOutputIsGame:
+    case Kind::kOutputIsBackup:
+    case Kind::kOutputTakenForGame:
+    case Kind::kOutputTakenForBackup:
+    case Kind::kNoGameGiven:
+    case Kind::kNoGameChosen:
+    case Kind::kNotTheGameFile:
+      break;
   }
-  return WindowText(failure);
+  return PlainText(failure);
 }
 
-namespace {
-
 // The reason in words where the system gave none.
-QString DetailReason(const Failure& failure) {
-  using Kind = Failure::Kind;
+QString DetailReason(const Status& failure) {
+  using Kind = Status::Kind;
   if (!failure.reason.isEmpty()) return failure.reason;
   switch (failure.kind) {
     case Kind::kMissing:
@@ -93,7 +110,7 @@ bool Says(const QString& reason, std::initializer_list<const char*> phrases) {
 
 // The cause the system's error code gave; where none came with the failure,
 // the one its English words tell.
-Cause CauseOf(const Failure& failure) {
+Cause CauseOf(const Status& failure) {
   if (failure.cause != Cause::kUnknown) return failure.cause;
   const QString& reason = failure.reason;
   if (Says(reason, {"immutable", "append-only"})) return Cause::kUnchangeable;
@@ -110,8 +127,8 @@ Cause CauseOf(const Failure& failure) {
 }
 
 // What the user can do about it, where the failure tells.
-QString WhatHelps(const Failure& failure) {
-  using Kind = Failure::Kind;
+QString WhatHelps(const Status& failure) {
+  using Kind = Status::Kind;
   const Cause cause = failure.kind == Kind::kHeldOpen ? Cause::kHeldByProgram : CauseOf(failure);
   switch (cause) {
     case Cause::kUnchangeable:
@@ -137,6 +154,8 @@ QString WhatHelps(const Failure& failure) {
         case Kind::kWriteRefused:
         case Kind::kBackupNotMade:
         case Kind::kCannotLock:
+        case Kind::kCannotRename:
+        case Kind::kCannotSyncFolder:
           return "This folder is read-only for you: its owner or the administrator can let you "
                  "write it.";
         default:
@@ -149,23 +168,22 @@ QString WhatHelps(const Failure& failure) {
   return {};
 }
 
-}  // namespace
-
-QString WindowDetails(const Failure& failure) {
-  QStringList lines;
-  if (!failure.path.isEmpty()) lines << "File: " + QDir::toNativeSeparators(failure.path);
-  if (!failure.related.isEmpty()) lines << "Game: " + QDir::toNativeSeparators(failure.related);
-  const QString reason = DetailReason(failure);
-  if (!reason.isEmpty()) lines << "Reason: " + reason;
-  const QString help = WhatHelps(failure);
-  if (!help.isEmpty()) lines << help;
-  return lines.join('\n');
+// What `related` is to the failure, for its line in the details.
+QString RelatedLabel(Status::Kind kind) {
+  switch (kind) {
+    case Status::Kind::kOutputIsBackup:
+    case Status::Kind::kOutputTakenForBackup:
+      return "Backup: ";
+    case Status::Kind::kCannotRename:
+      return "New name: ";
+    default:
+      return "Game: ";
+  }
 }
 
-QString Quoted(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
-
-QString WindowText(const Failure& failure) {
-  using Kind = Failure::Kind;
+// The window's text for a failure, whatever was being done.
+QString PlainText(const Status& failure) {
+  using Kind = Status::Kind;
   const QString& path = failure.path;
   switch (failure.kind) {
     case Kind::kMissing:
@@ -181,6 +199,8 @@ QString WindowText(const Failure& failure) {
     case Kind::kCannotCreate:
     case Kind::kWriteRefused:
       return "Cannot create file " + Lowered(path) + " on disk !";
+    case Kind::kExists:
+    case Kind::kFailed:
     case Kind::kCannotWrite:
       return "Cannot write file: " + Lowered(path) + " !";
     case Kind::kShortWrite:
@@ -231,70 +251,133 @@ QString WindowText(const Failure& failure) {
       return "The backup " + Quoted(path) +
              " is made, but the system did not confirm that it is on the disk: " + failure.reason +
              ". Nothing else was written.";
+    case Kind::kCannotRename:
+    case Kind::kCannotSyncFolder:
+    case Kind::kNoFreeName:
+      return FailureCause(failure);
+    case Kind::kOutputIsGame:
+    case Kind::kOutputTakenForGame:
+      return "Settings are not saved as " + Quoted(path) + ": that name is the game executable " +
+             Quoted(failure.related) + ". Choose another name.";
+    case Kind::kOutputIsBackup:
+    case Kind::kOutputTakenForBackup:
+      return "Settings are not saved as " + Quoted(path) + ": that name is the game's backup " +
+             Quoted(failure.related) + ". Choose another name.";
+    case Kind::kNoGameGiven:
+      return "-g needs the game's folder or its EU2.exe after it.";
+    case Kind::kNoGameChosen:
+      return "No game folder has been chosen yet, so nothing was written. Give the game's folder "
+             "with -g (orvandel -s -g FOLDER), or start orvandel once without -s and choose it.";
+    case Kind::kNotTheGameFile:
+      return "The window works on the EU2.exe in a game folder, and " + Quoted(path) +
+             " is not that file. Give the game's folder with -g, or use orvandel-cli for this "
+             "file.";
+    case Kind::kDone:
+    case Kind::kAlreadyDone:
+      break;
   }
   return {};
 }
 
-QString RestoreFailureText(const Failure& failure) {
-  // The restore is made: no "unchanged" then.
-  if (failure.kind == Failure::Kind::kChangedUnconfirmed) return WindowText(failure);
-  return QString(kGameExe) + " was not restored and is unchanged: " + FailureCause(failure);
-}
-
-QString SaveRefusalText(const QString& path, const QString& gameFile, bool isGameExecutable) {
-  return "Settings are not saved as " + Quoted(path) + ": that name is " +
-         (isGameExecutable ? "the game executable " : "the game's backup ") + Quoted(gameFile) +
-         ". Choose another name.";
-}
-
-QString SavedUnconfirmedText(const QString& path, const QString& reason) {
-  return "The settings are saved to " + Quoted(path) +
-         ", but the system did not confirm that they are on the disk: " + reason;
-}
-
-QString SaveFailureText(const Failure& failure) {
+// The text of a save that failed: the settings file keeps what it held.
+QString SaveFailureText(const Status& failure) {
   const QString reason =
       failure.reason.isEmpty() ? QString("the file could not be written whole") : failure.reason;
   return "Cannot save the settings to " + Quoted(failure.path) + ": " + reason +
          ". Nothing was saved.";
 }
 
-QString BackedUpText(const QString& backupName, const std::optional<QString>& keptAs) {
+QString SaveText(const Status& failure) {
+  using Kind = Status::Kind;
+  switch (failure.kind) {
+    case Kind::kChangedUnconfirmed:
+      // Saved all the same: said so, not that nothing was.
+      return "The settings are saved to " + Quoted(failure.path) +
+             ", but the system did not confirm that they are on the disk: " + failure.reason;
+    case Kind::kOutputIsGame:
+    case Kind::kOutputIsBackup:
+    case Kind::kOutputTakenForGame:
+    case Kind::kOutputTakenForBackup:
+      return PlainText(failure);
+    default:
+      return SaveFailureText(failure);
+  }
+}
+
+QString FileName(const QString& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// "EU2.backup.exe is now a copy of this game", after where the old one is kept.
+QString MadeText(const QString& backupName, const QString& keptAt) {
   const QString made = backupName + " is now a copy of this game";
-  return keptAs ? "The old " + backupName + " is kept as " + *keptAs + ", and " + made : made;
+  if (keptAt.isEmpty()) return made;
+  return "The old " + backupName + " is kept as " + FileName(keptAt) + ", and " + made;
 }
 
-QString AlreadyBackedUpText(const QString& backupName) {
-  return backupName + " is a copy of this game already: nothing was changed.";
+}  // namespace
+
+QString WindowDetails(const Status& failure) {
+  QStringList lines;
+  // Bare names, which no path would make true.
+  const bool names = failure.kind == Status::Kind::kNoFreeName;
+  if (!failure.path.isEmpty() && !names) {
+    lines << "File: " + QDir::toNativeSeparators(failure.path);
+  }
+  if (!failure.related.isEmpty() && !names) {
+    lines << RelatedLabel(failure.kind) + QDir::toNativeSeparators(failure.related);
+  }
+  const QString reason = DetailReason(failure);
+  if (!reason.isEmpty()) lines << "Reason: " + reason;
+  const QString help = WhatHelps(failure);
+  if (!help.isEmpty()) lines << help;
+  return lines.join('\n');
 }
 
-QString BackedUpUnconfirmedText(const QString& backupName, const std::optional<QString>& keptAs,
-                                const QString& reason) {
-  return BackedUpText(backupName, keptAs) +
-         ", but the system did not confirm that it is on the disk: " + reason;
+QString Quoted(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
+
+QString WindowText(const Status& failure) {
+  switch (failure.task) {
+    case Status::Task::kRestore:
+      // The restore is made: no "unchanged" then.
+      if (failure.kind == Status::Kind::kChangedUnconfirmed) break;
+      return QString(kGameExe) + " was not restored and is unchanged: " + FailureCause(failure);
+    case Status::Task::kSave:
+      return SaveText(failure);
+    case Status::Task::kAny:
+      break;
+  }
+  return PlainText(failure);
 }
 
-QString NotBackedUpText(const QString& exeName, const QString& backupName, const QString& cause) {
-  return exeName + " is not backed up, and " + backupName + " is kept as it was: " + cause;
+void BackUpWords::Fail(const Status& failure) {
+  QString text;
+  if (failure.kind == Status::Kind::kBackupUnconfirmed) {
+    // Made all the same: said so, not that nothing was.
+    text = MadeText(backupName_, failure.related) +
+           ", but the system did not confirm that it is on the disk: " + failure.reason;
+  } else if (failure.undo) {
+    text = exeName_ + " is not backed up: " + FailureCause(failure) + ". The old " + backupName_ +
+           " is kept as " + FileName(failure.undo->path) +
+           ", since it cannot get its name back: " + failure.undo->reason;
+  } else {
+    text = exeName_ + " is not backed up, and " + backupName_ +
+           " is kept as it was: " + FailureCause(failure);
+  }
+  next_.ErrorWithDetails(text, WindowDetails(failure));
 }
 
-QString NotBackedUpKeptAsideText(const QString& exeName, const QString& backupName,
-                                 const QString& cause, const QString& keptAs,
-                                 const QString& stuck) {
-  return exeName + " is not backed up: " + cause + ". The old " + backupName + " is kept as " +
-         keptAs + ", since it cannot get its name back: " + stuck;
+QString BackUpWords::DoneText(const Status& done) const {
+  if (done.kind == Status::Kind::kAlreadyDone) {
+    return backupName_ + " is a copy of this game already: nothing was changed.";
+  }
+  return MadeText(backupName_, done.related) + ".";
 }
 
-QString KeepAsideRenameCause(const QString& from, const QString& to, const QString& reason) {
-  return "cannot rename " + Quoted(from) + " to " + Quoted(to) + ": " + reason;
-}
-
-QString KeepAsideSyncCause(const QString& folder, const QString& reason) {
-  return "cannot sync the folder " + Quoted(folder) + ": " + reason;
-}
-
-QString NoFreeNameCause(const QString& first, const QString& last) {
-  return "no name is free from " + first + " to " + last;
+QString NotRememberedText(const QString& folder, const Status& failure) {
+  const QString because = failure.reason.isEmpty() ? QString() : ": " + failure.reason;
+  return "The game folder " + QDir::toNativeSeparators(folder) +
+         " cannot be kept for the next start (cannot write " +
+         QDir::toNativeSeparators(failure.path) + because +
+         "), so the next start asks for it again.";
 }
 
 }  // namespace orvandel

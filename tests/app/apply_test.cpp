@@ -34,7 +34,7 @@ class PatchWriterTest : public ::testing::Test {
     state.ExeDir = dir.path();
     state.Image = original;
     state.ImageSize = static_cast<std::int32_t>(original.size());
-    ASSERT_TRUE(CheckAndScan(state, recorder));
+    ASSERT_TRUE(CheckAndScan(state, dir.path() + "/EU2.exe").IsDone());
   }
   QByteArray OnDisk(const QString& fileName = "EU2.exe") const {
     return ReadFile(dir.path() + "/" + fileName);
@@ -53,7 +53,7 @@ class PatchWriterTest : public ::testing::Test {
 TEST_F(PatchWriterTest, ApplyingTheDecodedSettingsReproducesTheFile) {
   for (const bool layout24 : {false, true}) {
     Load(testing::RealisticPlan(layout24));
-    ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+    ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
     EXPECT_EQ(OnDisk(), original);
     EXPECT_TRUE(recorder.messages.isEmpty());
   }
@@ -65,7 +65,7 @@ TEST_F(PatchWriterTest, OnlyThe78SiteBytesChange) {
     e.Field = (e.Field + 1) % 4;
     e.Level += 1;
   }
-  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   const QByteArray written = OnDisk();
   ASSERT_EQ(written.size(), original.size());
   int changed = 0;
@@ -126,7 +126,7 @@ TEST_F(PatchWriterTest, ImageWithoutNavalBytesKeepsItsLayout) {
     plan.sites[1].offset = testing::OffsetByte(kTrade, layout24);
     Load(plan);
     state.Effects[2].Field = kNaval;
-    ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+    ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
     const QByteArray written = OnDisk();
     EXPECT_EQ(SiteByte(written, 0, 3), testing::OffsetByte(kInfra, layout24));
     EXPECT_EQ(SiteByte(written, 1, 6), testing::OffsetByte(kTrade, layout24));
@@ -142,14 +142,14 @@ TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) 
   {
     testing::SystemRecording system(dir.path());
     system.Refuse({testing::SystemFault::Call::kWrite, "EU2.exe", ENOSPC});
-    ASSERT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+    ASSERT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   }
   EXPECT_EQ(recorder.messages, QStringList({"Error: Cannot write file: \"" + p + "\" !",
                                             "Error: EU2.exe write error!"}));
   EXPECT_EQ(OnDisk(), original);
 
   const QByteArray encoded = state.Image;
-  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_EQ(OnDisk(), encoded);
   EXPECT_EQ(SiteByte(OnDisk(), 0, 12), 7);
 }
@@ -157,7 +157,7 @@ TEST_F(PatchWriterTest, FailedWriteShowsBothMessagesAndAgainWritesTheSameBytes) 
 TEST_F(PatchWriterTest, WritesTheGameExecutableWhateverTheCaseOfItsName) {
   Load(ImagePlan{}, "eu2.EXE");
   state.Effects[0].Level = 9;
-  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_EQ(SiteByte(OnDisk("eu2.EXE"), 0, 12), 9);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"eu2.EXE"});
 }
@@ -170,7 +170,7 @@ TEST_F(PatchWriterTest, AnUnknownLayoutTakesLandOnly) {
   for (const ResearchField field : {kNaval, kInfra, kTrade}) {
     state.Effects[3].Field = field;
     Recorder shown;
-    EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), shown));
+    EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), shown).Ok());
     EXPECT_EQ(shown.messages,
               QStringList{"Error: EU2.exe does not show which field-offset layout it uses: every "
                           "check site tests land. Only land can be written safely, so nothing "
@@ -178,7 +178,7 @@ TEST_F(PatchWriterTest, AnUnknownLayoutTakesLandOnly) {
     EXPECT_EQ(OnDisk(), original);
   }
   state.Effects[3] = {kLand, 9, state.Effects[3].SitePos};
-  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_EQ(SiteByte(OnDisk(), 3, 12), 9);
 }
 
@@ -194,7 +194,7 @@ TEST_F(PatchWriterTest, AWriteThatWouldOverwriteTheNextCheckSiteIsRefused) {
   Load(overlapping);
   ASSERT_EQ(state.Effects[3].Level, 0x8B);
   state.Effects[3].Level = 60;  // as the window's rules limit a land level
-  EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_EQ(recorder.messages,
             QStringList{"Error: EU2.exe has check sites that overlap: these settings would "
                         "change a byte by which another check site is found, and then no check "
@@ -205,7 +205,7 @@ TEST_F(PatchWriterTest, AWriteThatWouldOverwriteTheNextCheckSiteIsRefused) {
   recorder.messages.clear();
   state.Effects[3].Level = 0x8B;
   state.Effects[3].Field = kNaval;
-  EXPECT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  EXPECT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_EQ(SiteByte(OnDisk(), 3, 3), testing::OffsetByte(kNaval, false));
   EXPECT_EQ(SiteByte(OnDisk(), 3, 12), 0x8B);
@@ -234,7 +234,7 @@ TEST_F(PatchWriterTest, AFileChangedSinceStartUpIsNotReplaced) {
     }
     state.Effects[0].Level = 7;
     Recorder shown;
-    EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), shown));
+    EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), shown).Ok());
     EXPECT_EQ(shown.messages,
               QStringList{"Error: EU2.exe was changed by another program after this one read it, "
                           "so nothing was written. Start the program again to see the new "

@@ -13,6 +13,7 @@
 #include "crash_states.h"
 #include "image_builder.h"
 #include "recorder.h"
+#include "ui/window_text.h"
 
 namespace orvandel {
 namespace {
@@ -42,6 +43,13 @@ class BackUpGameTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), older));
   }
   QString Path(const QString& name) const { return folder + "/" + name; }
+  // As the window backs the game up: its failures and what it did in its words.
+  Status BackUp(const GameFiles& files) {
+    BackUpWords words(files.exeName, files.backupName, recorder);
+    const Status backedUp = BackUpGame(files, words);
+    if (backedUp.Ok()) recorder.Information(words.DoneText(backedUp));
+    return backedUp;
+  }
   QStringList Names() const {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   }
@@ -76,7 +84,7 @@ TEST_F(BackUpGameTest, TheOldBackupIsKeptUnderTheFirstFreeNameAndTheBackupBecome
     recorder.messages.clear();
 
     const GameFiles files = ResolveGame(folder);
-    EXPECT_EQ(BackUpGame(files, recorder), Outcome::kDone);
+    EXPECT_EQ(BackUp(files).kind, Status::Kind::kDone);
     EXPECT_EQ(recorder.messages, QStringList{kMade.arg(c.kept)});
     EXPECT_EQ(ReadFile(Path(c.kept)), older);
     EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), game);
@@ -93,7 +101,7 @@ TEST_F(BackUpGameTest, TheOldBackupIsKeptUnderTheFirstFreeNameAndTheBackupBecome
 
     // The backup is the game's now: the window's marks and restore use it.
     EditState state;
-    ASSERT_TRUE(RunStartUp(state, folder, files, recorder));
+    ASSERT_TRUE(RunStartUp(state, folder, files, recorder).IsDone());
     const BackupOfGame backup = ExamineBackupOfGame(state, files);
     EXPECT_FALSE(backup.whyNoCopy);
     ASSERT_TRUE(backup.original);
@@ -128,7 +136,9 @@ TEST_F(BackUpGameTest, AFailureGivesTheOldBackupItsNameBack) {
     {
       testing::SystemRecording system(dir.path());
       system.Refuse(c.fault);
-      EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kCannotWrite);
+      const Status::Kind kind = BackUp(ResolveGame(dir.path())).kind;
+      EXPECT_EQ(kind, c.fault.call == Call::kSyncFolder ? Status::Kind::kCannotSyncFolder
+                                                        : Status::Kind::kBackupNotMade);
       EXPECT_TRUE(system.AllRefused());
     }
     EXPECT_EQ(
@@ -149,7 +159,7 @@ TEST_F(BackUpGameTest, AFailureGivesTheOldBackupItsNameBack) {
 TEST_F(BackUpGameTest, ABackupThatIsACopyAlreadyOrMissingGetsNoOldName) {
   const QByteArray copy = BuildImage(testing::RealisticPlan());  // other settings only
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), copy));
-  EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kAlreadyDone);
+  EXPECT_EQ(BackUp(ResolveGame(dir.path())).kind, Status::Kind::kAlreadyDone);
   EXPECT_EQ(recorder.messages,
             QStringList{"Information: EU2.backup.exe is a copy of this game already: nothing was "
                         "changed."});
@@ -157,7 +167,7 @@ TEST_F(BackUpGameTest, ABackupThatIsACopyAlreadyOrMissingGetsNoOldName) {
 
   recorder.messages.clear();
   ASSERT_TRUE(QFile::remove(Path("EU2.backup.exe")));
-  EXPECT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kDone);
+  EXPECT_EQ(BackUp(ResolveGame(dir.path())).kind, Status::Kind::kDone);
   EXPECT_EQ(recorder.messages,
             QStringList{"Information: EU2.backup.exe is now a copy of this game."});
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), game);
@@ -178,7 +188,7 @@ TEST_F(BackUpGameTest, APowerCutNeverLosesTheOldBackup) {
   std::vector<testing::DiskStep> steps;
   {
     const testing::SystemRecording system(dir.path());
-    ASSERT_EQ(BackUpGame(ResolveGame(dir.path()), recorder), Outcome::kDone);
+    ASSERT_EQ(BackUp(ResolveGame(dir.path())).kind, Status::Kind::kDone);
     steps = system.Steps();
   }
   const std::map<QString, QByteArray> before{{"EU2.exe", game}, {"EU2.backup.exe", older}};

@@ -26,6 +26,7 @@ using testing::FatMount;
 using testing::ReadFile;
 using testing::Recorder;
 using testing::WriteFile;
+using Kind = Status::Kind;
 
 const QString kNotice = "Information: Original EU2.exe is copied to EU2.backup.exe";
 
@@ -53,25 +54,26 @@ class FatDriveTest : public ::testing::Test {
 TEST_F(FatDriveTest, TheFirstApplyMakesTheBackupAndTheNextKeepsIt) {
   const GameFiles files = ResolveGame(drive.Folder());
   Recorder first;
-  const SettingsFileApply applied =
+  const Result<SettingsFileOutcome> applied =
       ApplySettingsFile(files, Settings("T\r\nAllowMerchants;infra;6\r\n"), false, first);
-  EXPECT_EQ(applied.status, Outcome::kDone);
+  EXPECT_EQ(applied.status().kind, Kind::kDone);
   EXPECT_EQ(first.messages, QStringList{kNotice});
   EXPECT_EQ(ReadFile(drive.Path("EU2.backup.exe")), original);
   const QByteArray patched = ReadFile(drive.Path("EU2.exe"));
   EXPECT_NE(patched, original);
 
   Recorder second;
-  EXPECT_EQ(
-      ApplySettingsFile(files, Settings("T\r\nAllowMerchants;naval;7\r\n"), false, second).status,
-      Outcome::kDone);
+  EXPECT_EQ(ApplySettingsFile(files, Settings("T\r\nAllowMerchants;naval;7\r\n"), false, second)
+                .status()
+                .kind,
+            Kind::kDone);
   EXPECT_TRUE(second.messages.isEmpty());
   EXPECT_EQ(ReadFile(drive.Path("EU2.backup.exe")), original);
   EXPECT_NE(ReadFile(drive.Path("EU2.exe")), patched);
   EXPECT_EQ(Files(), QStringList({"EU2.backup.exe", "EU2.exe"}));
 
   Recorder restore;
-  EXPECT_EQ(RestoreGame(files, restore), Outcome::kDone);
+  EXPECT_EQ(RestoreGame(files, restore).kind, Kind::kDone);
   EXPECT_EQ(ReadFile(drive.Path("EU2.exe")), original);
 }
 
@@ -83,7 +85,8 @@ TEST_F(FatDriveTest, TheWindowsFirstSilentRunMakesTheBackupAndTheNextKeepsIt) {
     SCOPED_TRACE(firstRun ? "first run" : "second run");
     EditState state;
     Recorder recorder;
-    ASSERT_TRUE(RunStartUp(state, drive.Folder(), ResolveGame(drive.Folder()), recorder));
+    ASSERT_EQ(RunStartUp(state, drive.Folder(), ResolveGame(drive.Folder()), recorder).kind,
+              Kind::kDone);
     RunSilentApply(state, ResolveGame(state.ExeDir), recorder);
     EXPECT_EQ(recorder.messages, firstRun ? QStringList{kNotice} : QStringList{});
     EXPECT_EQ(ReadFile(drive.Path("EU2.backup.exe")), original);
@@ -96,21 +99,20 @@ TEST_F(FatDriveTest, TheWindowsFirstSilentRunMakesTheBackupAndTheNextKeepsIt) {
 // Without hard links and a rename that refuses to replace, only the folder
 // lock makes the plain rename safe; an existing file is never replaced.
 TEST_F(FatDriveTest, ThePlainRenameNeedsTheLockAndNeverReplaces) {
-  using Kind = platform::Status::Kind;
   ASSERT_TRUE(WriteFile(drive.Path("copy.tmp"), "copy"));
   // A lock of a folder that does not exist is held by nobody.
   const FolderLock unheld(drive.Path("no such folder"));
   ASSERT_FALSE(unheld.Held());
   EXPECT_EQ(platform::HardLink(drive.Path("copy.tmp"), drive.Path("backup.exe")).kind,
             Kind::kFailed);
-  const platform::Status unlocked =
+  const Status unlocked =
       platform::RenameWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), unheld);
   EXPECT_EQ(unlocked.kind, Kind::kFailed);
   EXPECT_EQ(Files(), QStringList({"EU2.exe", "copy.tmp"}));
 
   const FolderLock lock(drive.Folder());
   ASSERT_TRUE(WriteFile(drive.Path("backup.exe"), "the first backup"));
-  const platform::Status onto =
+  const Status onto =
       platform::RenameWithoutReplacing(drive.Path("copy.tmp"), drive.Path("backup.exe"), lock);
   EXPECT_EQ(onto.kind, Kind::kExists);
   EXPECT_EQ(ReadFile(drive.Path("backup.exe")), "the first backup");
@@ -149,11 +151,11 @@ TEST_F(FatDriveTest, EveryLetterCaseOfAFolderIsOneGameUnderOneLock) {
     Recorder busy;
     LockWait noWait;
     noWait.limit = std::chrono::milliseconds(0);
-    EXPECT_EQ(
-        ApplySettingsFile(ResolveGame(drive.Path("GAME")),
-                          Settings("T\r\nAllowMerchants;infra;6\r\n"), false, busy, noWait)
-            .status,
-        Outcome::kBusy);
+    EXPECT_EQ(ApplySettingsFile(ResolveGame(drive.Path("GAME")),
+                                Settings("T\r\nAllowMerchants;infra;6\r\n"), false, busy, noWait)
+                  .status()
+                  .kind,
+              Kind::kGameBusy);
     EXPECT_EQ(ReadFile(drive.Path("Game/EU2.exe")), original);
   }
 
@@ -162,24 +164,24 @@ TEST_F(FatDriveTest, EveryLetterCaseOfAFolderIsOneGameUnderOneLock) {
   const QString artillery = elsewhere.path() + "/artillery.ksr";
   ASSERT_TRUE(WriteFile(merchants, "T\r\nAllowMerchants;infra;6\r\n"));
   ASSERT_TRUE(WriteFile(artillery, "T\r\nAllowArtillery;naval;9\r\n"));
-  Outcome first = Outcome::kCannotWrite;
-  Outcome second = Outcome::kCannotWrite;
+  Status first(Kind::kCannotWrite);
+  Status second(Kind::kCannotWrite);
   {
     std::jthread one([&] {
       Recorder recorder;
-      first = ApplySettingsFile(ResolveGame(drive.Path("Game")), merchants, false, recorder).status;
+      first =
+          ApplySettingsFile(ResolveGame(drive.Path("Game")), merchants, false, recorder).status();
     });
     std::jthread other([&] {
       Recorder recorder;
       second =
-          ApplySettingsFile(ResolveGame(drive.Path("GAME")), artillery, false, recorder).status;
+          ApplySettingsFile(ResolveGame(drive.Path("GAME")), artillery, false, recorder).status();
     });
   }
-  EXPECT_EQ(first, Outcome::kDone);
-  EXPECT_EQ(second, Outcome::kDone);
-  Recorder recorder;
-  const std::optional<EditState> patched = OpenGameImage(drive.Path("Game/EU2.exe"), recorder);
-  ASSERT_TRUE(patched);
+  EXPECT_EQ(first.kind, Kind::kDone);
+  EXPECT_EQ(second.kind, Kind::kDone);
+  const Result<EditState> patched = OpenGameImage(drive.Path("Game/EU2.exe"));
+  ASSERT_TRUE(patched) << WindowText(patched.status()).toStdString();
   EXPECT_EQ(patched->Effects[21].Field, kInfra);
   EXPECT_EQ(patched->Effects[0].Field, kNaval);
   EXPECT_EQ(ReadFile(drive.Path("Game/EU2.backup.exe")), original);

@@ -266,7 +266,7 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
     EditState state;
     Recorder recorder;
     if (c.step != Step::kStartUp) {
-      ASSERT_TRUE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder));
+      ASSERT_TRUE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder).IsDone());
       ASSERT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
       // Settings that differ from the image's, so that a write would show.
       for (EffectSetting& e : state.Effects) e = {kTrade, 77, e.SitePos};
@@ -284,10 +284,10 @@ TEST_F(FaultMatrixTest, EveryFailureShowsItsMessagesAndLeavesTheGameExecutableAs
       if (c.fault) system.Refuse(*c.fault);
       switch (c.step) {
         case Step::kStartUp:
-          EXPECT_FALSE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder));
+          EXPECT_FALSE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder).IsDone());
           break;
         case Step::kApply:
-          EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+          EXPECT_FALSE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
           break;
         case Step::kLoad:
           LoadSettings(state, Path("my.ksr"), recorder);

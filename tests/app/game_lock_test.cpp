@@ -32,6 +32,7 @@ using testing::SystemFault;
 using testing::SystemRecording;
 using testing::WriteFile;
 using Call = SystemFault::Call;
+using Kind = Status::Kind;
 
 const QString kBusy =
     "Error: EU2.exe is being changed by another program, which did not finish while this one "
@@ -83,8 +84,7 @@ struct GameFolder {
     state.ExeDir = dir.path();
     state.Image = original;
     state.ImageSize = static_cast<std::int32_t>(original.size());
-    Recorder ignored;
-    EXPECT_TRUE(CheckAndScan(state, ignored));
+    EXPECT_EQ(CheckAndScan(state, Exe()).kind, Kind::kDone);
     return state;
   }
 
@@ -98,20 +98,23 @@ TEST(GameLockTest, EveryUseCaseTellsWhatItMetUnderTheLockOnlyOnceItIsLetGo) {
     const char* what;
     std::optional<SystemFault> fault;  // refused by the system, where it can be
     std::function<void(GameFolder&, Reporter&)> run;
-    QStringList messages;  // %1: the game executable as the window shows it
+    // %1, %2: the game executable and its backup as the window shows them;
+    // %3: the backup's true path.
+    QStringList messages;
   } cases[] = {
       {"the window's apply, whose write fails",
        SystemFault{Call::kWrite, "EU2.exe", ENOSPC},
        [](GameFolder& game, Reporter& reporter) {
          EditState state = game.Loaded();
-         EXPECT_FALSE(ApplySettings(state, game.files, reporter));
+         EXPECT_EQ(ApplySettings(state, game.files, reporter).kind, Kind::kCannotWrite);
        },
        {"Error: Cannot write file: \"%1\" !", kApplyFailed}},
       {"the start-up, whose backup fails",
        SystemFault{Call::kWrite, "EU2.backup.exe", ENOSPC},
        [](GameFolder& game, Reporter& reporter) {
          EditState state;
-         EXPECT_FALSE(RunStartUp(state, game.dir.path(), game.files, reporter));
+         EXPECT_EQ(RunStartUp(state, game.dir.path(), game.files, reporter).kind,
+                   Kind::kBackupNotMade);
        },
        {"Information: Original EU2.exe is copied to EU2.backup.exe",
         "Error: Cannot create backup file: \"%2\" !"}},
@@ -120,17 +123,19 @@ TEST(GameLockTest, EveryUseCaseTellsWhatItMetUnderTheLockOnlyOnceItIsLetGo) {
        [](GameFolder& game, Reporter& reporter) {
          ASSERT_TRUE(WriteFile(game.Exe(), "tiny"));
          ASSERT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
-         const SettingsFileApply applied =
+         const Result<SettingsFileOutcome> applied =
              ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter);
-         EXPECT_EQ(applied.status, Outcome::kCannotUseInput);
+         EXPECT_EQ(applied.status().kind, Kind::kTooSmall);
        },
        {"Error: EU2.exe does not match!"}},
       {"a restore without a backup",
        {},
        [](GameFolder& game, Reporter& reporter) {
-         EXPECT_EQ(RestoreGame(game.files, reporter), Outcome::kCannotUseInput);
+         EXPECT_EQ(RestoreGame(game.files, reporter).kind, Kind::kMissing);
        },
-       {"Error: File: \"%2\"does not exist!"}},
+       // Told as the window's restore tells it: a restore's words, whoever asked.
+       {"Error: EU2.exe was not restored and is unchanged: cannot read \"%3\": No such file or "
+        "directory"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +152,8 @@ TEST(GameLockTest, EveryUseCaseTellsWhatItMetUnderTheLockOnlyOnceItIsLetGo) {
     for (const QString& m : c.messages) {
       expected << QString(m)
                       .replace("%1", testing::ShownPath(game.Exe()))
-                      .replace("%2", testing::ShownPath(game.dir.path() + "/EU2.backup.exe"));
+                      .replace("%2", testing::ShownPath(game.dir.path() + "/EU2.backup.exe"))
+                      .replace("%3", QDir::toNativeSeparators(game.dir.path() + "/EU2.backup.exe"));
     }
     EXPECT_EQ(probe.messages, expected);
     EXPECT_EQ(probe.toldUnderLock, QStringList());
@@ -165,7 +171,7 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
 
   Recorder recorder;
   LockWait wait = WaitUpTo(200ms);
-  EXPECT_EQ(ApplySettings(state, game.files, recorder, wait).outcome, Outcome::kBusy);
+  EXPECT_EQ(ApplySettings(state, game.files, recorder, wait).kind, Kind::kGameBusy);
   EXPECT_EQ(recorder.messages, QStringList({kBusy, kApplyFailed}));
   EXPECT_EQ(ReadFile(game.Exe()), game.original);
   EXPECT_EQ(game.Names(), names);
@@ -176,7 +182,7 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
   wait.limit = 2'000ms;
   wait.onWaiting = [&] { recorder.messages << "busy cursor"; };
   wait.onWaited = [&] { recorder.messages << "normal cursor"; };
-  EXPECT_FALSE(ApplySettings(state, game.files, recorder, wait));
+  EXPECT_EQ(ApplySettings(state, game.files, recorder, wait).kind, Kind::kGameBusy);
   EXPECT_EQ(recorder.messages, QStringList({"busy cursor", "normal cursor", kBusy, kApplyFailed}));
   EXPECT_EQ(ReadFile(game.Exe()), game.original);
 
@@ -186,7 +192,7 @@ TEST(GameLockTest, ApplyGivesUpOnAGameAnotherProgramKeepsLockedAndChangesNothing
     recorder.messages << "busy cursor";
     other.reset();
   };
-  EXPECT_TRUE(ApplySettings(state, game.files, recorder, wait));
+  EXPECT_EQ(ApplySettings(state, game.files, recorder, wait).kind, Kind::kDone);
   EXPECT_EQ(recorder.messages, QStringList({"busy cursor", "normal cursor"}));
   EXPECT_NE(ReadFile(game.Exe()), game.original);
 }
@@ -202,12 +208,12 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
       "disk: Input/output error";
   const auto applyFile = [](GameFolder& game, Reporter& reporter) {
     EXPECT_TRUE(WriteFile(game.dir.path() + "/my.ksr", "T\r\nAllowMerchants;infra;6\r\n"));
-    return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter).status;
+    return ApplySettingsFile(game.files, game.dir.path() + "/my.ksr", false, reporter).status();
   };
   const struct {
     const char* what;
     bool backupFirst;  // a backup there already
-    std::function<Outcome(GameFolder&, Reporter&)> run;
+    std::function<Status(GameFolder&, Reporter&)> run;
     QStringList messages;  // %1: the backup's true path
     bool changed;
   } cases[] = {
@@ -216,7 +222,7 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
        [](GameFolder& game, Reporter& reporter) {
          EditState state = game.Loaded();
          state.Effects[21].Level += 1;
-         return ApplySettings(state, game.files, reporter).outcome;
+         return ApplySettings(state, game.files, reporter);
        },
        {kUnconfirmed},
        true},
@@ -236,13 +242,13 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
       ASSERT_TRUE(WriteFile(backup, game.original));
     }
     Recorder recorder;
-    Outcome outcome;
+    Status outcome;
     {
       SystemRecording system(game.dir.path());
       system.Refuse({Call::kSyncFolder});
       outcome = c.run(game, recorder);
     }
-    EXPECT_EQ(outcome, c.changed ? Outcome::kChangedUnconfirmed : Outcome::kCannotWrite);
+    EXPECT_EQ(outcome.kind, c.changed ? Kind::kChangedUnconfirmed : Kind::kBackupUnconfirmed);
     QStringList expected;
     for (const QString& m : c.messages) {
       expected << QString(m).replace("%1", QDir::toNativeSeparators(backup));
@@ -261,10 +267,10 @@ TEST(GameLockTest, AChangeNotConfirmedOnTheDiskIsToldAsMade) {
   EditState state = game.Loaded();
   state.Effects[21].Level += 1;
   Recorder recorder;
-  ASSERT_TRUE(ApplySettings(state, game.files, recorder));
+  ASSERT_EQ(ApplySettings(state, game.files, recorder).kind, Kind::kDone);
   SystemRecording system(game.dir.path());
   system.Refuse({Call::kSyncFolder});
-  EXPECT_EQ(RestoreGame(game.files, recorder), Outcome::kChangedUnconfirmed);
+  EXPECT_EQ(RestoreGame(game.files, recorder).kind, Kind::kChangedUnconfirmed);
   EXPECT_EQ(recorder.messages, QStringList{kUnconfirmed});
   EXPECT_EQ(ReadFile(game.Exe()), game.original);
 }

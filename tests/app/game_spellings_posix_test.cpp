@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 #include "app/game_files.h"
 #include "app/game_image.h"
@@ -28,6 +30,7 @@ using testing::BuildImage;
 using testing::ReadFile;
 using testing::Recorder;
 using testing::WriteFile;
+using Kind = Status::Kind;
 
 constexpr int kMerchants = 21;
 
@@ -50,9 +53,16 @@ class GameSpellingsTest : public ::testing::Test {
     return QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
   }
   bool Apply(const QString& spelling, const QString& settings) {
-    const SettingsFileApply applied =
+    const Result<SettingsFileOutcome> applied =
         ApplySettingsFile(ResolveGame(Path(spelling)), Path(settings), false, recorder);
-    return applied.status == Outcome::kDone;
+    return applied.status().kind == Kind::kDone;
+  }
+  // The game as a scan finds it, its failure told to the recorder as the
+  // use cases tell theirs.
+  Result<EditState> Opened(const QString& path) {
+    Result<EditState> state = OpenGameImage(path);
+    if (!state.status().Ok()) recorder.Fail(state.status());
+    return state;
   }
 
   // Every way of naming the one game: folder, file, the file in another
@@ -93,15 +103,15 @@ TEST_F(GameSpellingsTest, ApplyAndRestoreAgreeInEitherOrderOfSpellings) {
       ASSERT_TRUE(Apply(first, "infra.ksr")) << recorder.messages.join('\n').toStdString();
       ASSERT_TRUE(Apply(second, "naval.ksr")) << recorder.messages.join('\n').toStdString();
       EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
-      const std::optional<EditState> patched = OpenGameImage(Path("Game/EU2.exe"), recorder);
-      ASSERT_TRUE(patched);
+      const Result<EditState> patched = Opened(Path("Game/EU2.exe"));
+      ASSERT_TRUE(patched) << recorder.messages.join('\n').toStdString();
       EXPECT_EQ(patched->Effects[kMerchants].Field, kInfra);
       EXPECT_EQ(patched->Effects[0].Field, kNaval);
       EXPECT_EQ(Entries("Shortcut"), QStringList{"EU2.exe"});
 
-      ASSERT_EQ(RestoreGame(ResolveGame(Path(first)), recorder), Outcome::kDone);
+      ASSERT_EQ(RestoreGame(ResolveGame(Path(first)), recorder).kind, Kind::kDone);
       EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
-      EXPECT_EQ(RestoreGame(ResolveGame(Path(second)), recorder), Outcome::kAlreadyDone);
+      EXPECT_EQ(RestoreGame(ResolveGame(Path(second)), recorder).kind, Kind::kAlreadyDone);
     }
   }
 }
@@ -119,16 +129,20 @@ TEST_F(GameSpellingsTest, TheFirstSilentRunAndAnApplyShareOneBackup) {
       SCOPED_TRACE(std::string(window) + " / " + cli + (windowFirst ? ", window first" : ""));
       ASSERT_TRUE(WriteFile(Path("Game/EU2.exe"), original));
       QFile::remove(Path("Game/EU2.backup.exe"));
-      if (!windowFirst) ASSERT_TRUE(Apply(cli, "naval.ksr"));
+      if (!windowFirst) {
+        ASSERT_TRUE(Apply(cli, "naval.ksr"));
+      }
       EditState state;
       const GameFiles files = ResolveGame(Path(window));
-      ASSERT_TRUE(RunStartUp(state, Path(window), files, recorder));
+      ASSERT_EQ(RunStartUp(state, Path(window), files, recorder).kind, Kind::kDone);
       RunSilentApply(state, files, recorder);
-      if (windowFirst) ASSERT_TRUE(Apply(cli, "naval.ksr"));
+      if (windowFirst) {
+        ASSERT_TRUE(Apply(cli, "naval.ksr"));
+      }
       EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
       EXPECT_EQ(Entries("Shortcut"), QStringList{"EU2.exe"});
-      const std::optional<EditState> patched = OpenGameImage(Path("Game/EU2.exe"), recorder);
-      ASSERT_TRUE(patched);
+      const Result<EditState> patched = Opened(Path("Game/EU2.exe"));
+      ASSERT_TRUE(patched) << recorder.messages.join('\n').toStdString();
       EXPECT_EQ(patched->Effects[kMerchants].Field, kInfra);
       EXPECT_EQ(patched->Effects[0].Field, kNaval);
     }
@@ -139,24 +153,36 @@ TEST_F(GameSpellingsTest, TheFirstSilentRunAndAnApplyShareOneBackup) {
 // Export's and save's guard: every spelling of the game's files is refused,
 // through whichever spelling the game was named.
 TEST_F(GameSpellingsTest, TheGuardsRefuseTheGameAndItsBackupThroughEverySpelling) {
-  const QStringList gameFiles{"Game/EU2.exe",   "Game/eu2.exe",        "Shortcut/EU2.exe",
-                              "Linked/EU2.exe", "Game/EU2.backup.exe", "Linked/eu2.BACKUP.exe"};
+  // The game itself by any link, or a name taken for it or for the backup,
+  // which is not made yet.
+  using Target = std::pair<QString, Kind>;
+  const std::vector<Target> gameFiles{{"Game/EU2.exe", Kind::kOutputIsGame},
+                                      {"Game/eu2.exe", Kind::kOutputTakenForGame},
+                                      {"Shortcut/EU2.exe", Kind::kOutputIsGame},
+                                      {"Linked/EU2.exe", Kind::kOutputIsGame},
+                                      {"Game/EU2.backup.exe", Kind::kOutputTakenForBackup},
+                                      {"Linked/eu2.BACKUP.exe", Kind::kOutputTakenForBackup}};
   // Where the game is named through the link's folder, names there would
   // be taken for the game and its backup too.
-  const QStringList besideTheLink{"Shortcut/eu2.EXE", "Shortcut/EU2.backup.exe"};
+  const std::vector<Target> besideTheLink{{"Shortcut/eu2.EXE", Kind::kOutputTakenForGame},
+                                          {"Shortcut/EU2.backup.exe", Kind::kOutputTakenForBackup}};
   for (const QString& spelling : spellings) {
     const GameFiles files = ResolveGame(Path(spelling));
     const bool throughTheLink = spelling.startsWith("Shortcut");
-    for (const QString& target : gameFiles + (throughTheLink ? besideTheLink : QStringList{})) {
+    std::vector<Target> targets = gameFiles;
+    if (throughTheLink) targets.insert(targets.end(), besideTheLink.begin(), besideTheLink.end());
+    for (const auto& [target, refusal] : targets) {
       SCOPED_TRACE((spelling + " writing " + target).toStdString());
       EXPECT_TRUE(GameFileWrittenBy(files, Path(target)));
       EditState state;
       state.ExeDir = files.folder;
       Recorder refused;
-      EXPECT_FALSE(SaveSettingsFile(state, files, Path(target), refused));
+      EXPECT_EQ(SaveSettingsFile(state, files, Path(target), refused).kind, refusal);
     }
     EXPECT_FALSE(GameFileWrittenBy(files, Path("Game/campaign.ksr")));
-    if (!throughTheLink) EXPECT_FALSE(GameFileWrittenBy(files, Path("Shortcut/eu2.EXE")));
+    if (!throughTheLink) {
+      EXPECT_FALSE(GameFileWrittenBy(files, Path("Shortcut/eu2.EXE")));
+    }
   }
   EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
   EXPECT_EQ(Entries("Game"), QStringList{"EU2.exe"});
@@ -182,7 +208,7 @@ TEST_F(GameSpellingsTest, ABackupBesideALinkIsAdoptedOnlyWhereItIsACopy) {
   // A restore with only such a backup restores from it and keeps it beside the game.
   QFile::remove(Path("Game/EU2.backup.exe"));
   ASSERT_TRUE(WriteFile(Path("Shortcut/EU2.backup.exe"), original));
-  ASSERT_EQ(RestoreGame(ResolveGame(Path("Shortcut")), recorder), Outcome::kDone);
+  ASSERT_EQ(RestoreGame(ResolveGame(Path("Shortcut")), recorder).kind, Kind::kDone);
   EXPECT_EQ(ReadFile(Path("Game/EU2.exe")), original);
   EXPECT_EQ(ReadFile(Path("Game/EU2.backup.exe")), original);
 }
@@ -248,8 +274,9 @@ TEST_F(GameSpellingsTest, ALinkPutInTheGamesPlaceAfterItWasFoundIsNotFollowed) {
   ASSERT_TRUE(QFile::remove(Path("Game/EU2.exe")));
   ASSERT_TRUE(QFile::link(Path("Elsewhere/EU2.exe"), Path("Game/EU2.exe")));
 
-  const SettingsFileApply applied = ApplySettingsFile(files, Path("infra.ksr"), false, recorder);
-  EXPECT_EQ(applied.status, Outcome::kDone) << recorder.messages.join('\n').toStdString();
+  const Result<SettingsFileOutcome> applied =
+      ApplySettingsFile(files, Path("infra.ksr"), false, recorder);
+  EXPECT_EQ(applied.status().kind, Kind::kDone) << recorder.messages.join('\n').toStdString();
   EXPECT_EQ(ReadFile(Path("Elsewhere/EU2.exe")), original);
   EXPECT_FALSE(QFileInfo(Path("Game/EU2.exe")).isSymLink());
   EXPECT_NE(ReadFile(Path("Game/EU2.exe")), original);
@@ -261,8 +288,8 @@ TEST_F(GameSpellingsTest, ALinkPutInTheGamesPlaceAfterItWasFoundIsNotFollowed) {
 // nor the backup, which go where the lock is held.
 TEST_F(GameSpellingsTest, TheLockedFolderIsWrittenThroughItsHandleNotItsNameAgain) {
   const GameFiles files = ResolveGame(Path("Game"));
-  const std::optional<EditState> game = OpenGameImage(files.exe, recorder);
-  ASSERT_TRUE(game);
+  const Result<EditState> game = Opened(files.exe);
+  ASSERT_TRUE(game) << recorder.messages.join('\n').toStdString();
   EditState patched = *game;
   patched.Effects[kMerchants].Level += 1;
   EncodeSettings(patched);
@@ -276,8 +303,9 @@ TEST_F(GameSpellingsTest, TheLockedFolderIsWrittenThroughItsHandleNotItsNameAgai
   ASSERT_TRUE(WriteFile(Path("Game/EU2.exe"), other));
 
   const QByteArrayView bytes(patched.Image.constData(), patched.ImageSize);
-  EXPECT_EQ(WriteImageFile(files, lock, ImageWrite{bytes, *game, /*makeBackup=*/true}, recorder),
-            Outcome::kDone)
+  EXPECT_EQ(
+      WriteImageFile(files, lock, ImageWrite{bytes, *game, /*makeBackup=*/true}, recorder).kind,
+      Kind::kDone)
       << recorder.messages.join('\n').toStdString();
   EXPECT_EQ(ReadFile(Path("Moved/EU2.exe")), patched.Image);
   EXPECT_EQ(ReadFile(Path("Moved/EU2.backup.exe")), original);
@@ -297,8 +325,9 @@ TEST_F(GameSpellingsTest, AFolderSwappedForALinkBeforeTheLockIsLeftAlone) {
   ASSERT_TRUE(WriteFile(Path("Other/EU2.exe"), other));
   ASSERT_TRUE(QFile::link(Path("Other"), Path("Game")));
 
-  const SettingsFileApply applied = ApplySettingsFile(files, Path("infra.ksr"), false, recorder);
-  EXPECT_EQ(applied.status, Outcome::kCannotWrite);
+  const Result<SettingsFileOutcome> applied =
+      ApplySettingsFile(files, Path("infra.ksr"), false, recorder);
+  EXPECT_EQ(applied.status().kind, Kind::kCannotLock);
   ASSERT_FALSE(recorder.messages.isEmpty());
   EXPECT_TRUE(recorder.messages.front().contains(
       "one of its folders is a link now, which it was not when the game was found"))
@@ -311,9 +340,9 @@ TEST_F(GameSpellingsTest, AFolderSwappedForALinkBeforeTheLockIsLeftAlone) {
   // A link that leads nowhere is a game that is not there, as before.
   recorder.messages.clear();
   ASSERT_TRUE(QFile::link(Path("Gone"), Path("Dangling")));
-  const SettingsFileApply missing =
+  const Result<SettingsFileOutcome> missing =
       ApplySettingsFile(ResolveGame(Path("Dangling/Sub")), Path("infra.ksr"), false, recorder);
-  EXPECT_EQ(missing.status, Outcome::kCannotUseInput);
+  EXPECT_EQ(missing.status().kind, Kind::kMissing);
   EXPECT_FALSE(recorder.messages.join('\n').contains("a link now"))
       << recorder.messages.join('\n').toStdString();
 }

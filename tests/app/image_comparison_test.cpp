@@ -26,11 +26,20 @@ using testing::ReadFile;
 using testing::Recorder;
 using testing::SitePosition;
 using testing::WriteFile;
+using Kind = Status::Kind;
 
 constexpr qint64 kChunk = kReadChunkSize;
 // The bytes show keeps of a game: up to the level byte of a last site at
 // 500,000 + 25 * 100.
 constexpr qint64 kScanned = 502'513;
+
+// What a routine gave, its failure told to `reporter` as the use cases tell
+// theirs: the words a front end shows for it.
+template <class T>
+Result<T> Told(Result<T> result, Reporter& reporter) {
+  if (!result.status().Ok()) reporter.Fail(result.status());
+  return result;
+}
 
 QByteArray Flipped(QByteArray bytes, const std::vector<qint64>& positions) {
   for (const qint64 p : positions) bytes[p] = static_cast<char>(bytes[p] ^ 0x55);
@@ -50,7 +59,7 @@ class ImageComparisonTest : public ::testing::Test {
   GameFiles Files() const { return ResolveGame(dir.path()); }
   EditState Opened() {
     Recorder opening;
-    std::optional<EditState> state = OpenGameImage(Path("EU2.exe"), opening);
+    Result<EditState> state = Told(OpenGameImage(Path("EU2.exe")), opening);
     EXPECT_TRUE(state) << opening.messages.join('\n').toStdString();
     return state ? std::move(*state) : EditState{};
   }
@@ -64,7 +73,7 @@ class ImageComparisonTest : public ::testing::Test {
 TEST_F(ImageComparisonTest, ShowScansFromTheFirstBytesWhatAWholeReadScans) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
   const EditState whole = Opened();
-  std::optional<GameOnDisk> onDisk = ScanGameOnDisk(Path("EU2.exe"), recorder);
+  Result<GameOnDisk> onDisk = Told(ScanGameOnDisk(Path("EU2.exe")), recorder);
   ASSERT_TRUE(onDisk);
   EXPECT_EQ(onDisk->size, game.size());
   EXPECT_EQ(onDisk->state.Image.size(), kScanned);
@@ -83,10 +92,10 @@ TEST_F(ImageComparisonTest, ShowFailsWithTheMessagesOfAWholeRead) {
   for (const QString name : {"missing.exe", "folder/EU2.exe", "small.exe", "foreign.exe"}) {
     SCOPED_TRACE(name.toStdString());
     Recorder whole;
-    EXPECT_FALSE(OpenGameImage(Path(name), whole));
+    EXPECT_FALSE(Told(OpenGameImage(Path(name)), whole));
     ASSERT_EQ(whole.messages.size(), 1);
     Recorder shown;
-    EXPECT_FALSE(ScanGameOnDisk(Path(name), shown));
+    EXPECT_FALSE(Told(ScanGameOnDisk(Path(name)), shown));
     EXPECT_EQ(shown.messages, whole.messages);
   }
 }
@@ -116,23 +125,22 @@ TEST_F(ImageComparisonTest, ABackupIsJudgedAcrossChunkEndsAsAWhole) {
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backup));
 
     const BackupView inMemory = ExamineBackup(state, Files());
-    std::optional<GameOnDisk> onDisk = ScanGameOnDisk(Path("EU2.exe"), recorder);
+    Result<GameOnDisk> onDisk = Told(ScanGameOnDisk(Path("EU2.exe")), recorder);
     ASSERT_TRUE(onDisk);
-    const std::optional<BackupView> fromDisk = ExamineBackup(*onDisk, Files(), recorder);
+    const Result<BackupView> fromDisk = Told(ExamineBackup(*onDisk, Files()), recorder);
     ASSERT_TRUE(fromDisk);
     for (const BackupView* view : {&inMemory, &*fromDisk}) {
       if (c.reason.isEmpty()) {
-        const std::optional<EditState> scanned = OpenGameImage(Path("EU2.backup.exe"), recorder);
+        const Result<EditState> scanned = Told(OpenGameImage(Path("EU2.backup.exe")), recorder);
         ASSERT_TRUE(scanned);
-        EXPECT_FALSE(view->problem);
+        EXPECT_EQ(view->problem.kind, Kind::kDone);
         ASSERT_TRUE(view->original);
         EXPECT_EQ(view->original->SiteBytesAsRead, SiteBytes(state, backup));
         EXPECT_EQ(view->original->Effects, scanned->Effects);
         EXPECT_EQ(view->original->Layout24, scanned->Layout24);
       } else {
-        ASSERT_TRUE(view->problem);
-        EXPECT_EQ(view->problem->kind, Failure::Kind::kBackupNoCopy);
-        EXPECT_EQ(view->problem->reason, c.reason);
+        ASSERT_EQ(view->problem.kind, Kind::kBackupNoCopy);
+        EXPECT_EQ(view->problem.reason, c.reason);
         EXPECT_FALSE(view->original);
       }
     }
@@ -163,8 +171,8 @@ TEST_F(ImageComparisonTest, AFileHoldsTheImageOnlyWhereEveryByteIsAsRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), c.bytes));
-    const std::optional<ImageComparison> compared =
-        CompareWithImage(state, Path("EU2.exe"), recorder);
+    const Result<ImageComparison> compared =
+        Told(CompareWithImage(state, Path("EU2.exe")), recorder);
     ASSERT_TRUE(compared);
     EXPECT_EQ(compared->sameSize, c.sameSize);
     EXPECT_EQ(compared->differences, c.differences);
@@ -175,7 +183,7 @@ TEST_F(ImageComparisonTest, AFileHoldsTheImageOnlyWhereEveryByteIsAsRead) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
   if (!testing::SystemRecording::Available()) return;
   using Call = testing::SystemFault::Call;
-  for (const testing::SystemFault fault :
+  for (const testing::SystemFault& fault :
        {testing::SystemFault{Call::kOpenToRead, "EU2.exe", EACCES},
         testing::SystemFault{Call::kRead, "EU2.exe"}}) {
     // Once for the whole read, once for the comparison.
@@ -183,9 +191,9 @@ TEST_F(ImageComparisonTest, AFileHoldsTheImageOnlyWhereEveryByteIsAsRead) {
     system.Refuse(fault);
     system.Refuse(fault);
     Recorder whole;
-    EXPECT_FALSE(ReadWholeFile(Path("EU2.exe"), whole));
+    EXPECT_FALSE(Told(ReadWholeFile(Path("EU2.exe")), whole));
     Recorder compared;
-    EXPECT_FALSE(CompareWithImage(state, Path("EU2.exe"), compared));
+    EXPECT_FALSE(Told(CompareWithImage(state, Path("EU2.exe")), compared));
     EXPECT_TRUE(system.AllRefused());
     EXPECT_EQ(compared.messages, whole.messages);
     EXPECT_EQ(compared.messages.size(), 1);
@@ -197,10 +205,10 @@ TEST_F(ImageComparisonTest, AFileHoldsTheImageOnlyWhereEveryByteIsAsRead) {
 TEST_F(ImageComparisonTest, AGameCutShortWhileShownFailsAsItsOwnRead) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), game));
-  std::optional<GameOnDisk> onDisk = ScanGameOnDisk(Path("EU2.exe"), recorder);
+  Result<GameOnDisk> onDisk = Told(ScanGameOnDisk(Path("EU2.exe")), recorder);
   ASSERT_TRUE(onDisk);
   ASSERT_TRUE(QFile::resize(Path("EU2.exe"), 600'000));
-  EXPECT_FALSE(ExamineBackup(*onDisk, Files(), recorder));
+  EXPECT_FALSE(Told(ExamineBackup(*onDisk, Files()), recorder));
   EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot read whole content of file: \"" +
                                            testing::ShownPath(Path("EU2.exe")) + "\" !"});
 }

@@ -34,7 +34,7 @@ class OriginalGameTest : public ::testing::Test {
   void Start(const QByteArray& backupBytes) {
     ASSERT_TRUE(WriteFile(Path("EU2.exe"), game));
     ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), backupBytes));
-    ASSERT_TRUE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder));
+    ASSERT_TRUE(RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder).IsDone());
   }
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
   QString Shown(const QString& name) const {
@@ -115,7 +115,7 @@ TEST_F(OriginalGameTest, ARestoreIsOfferedByTheGameOnDiskWhileTheMarksKeepToTheW
 
 TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWritesOverThem) {
   Start(original);
-  ASSERT_TRUE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder));
+  ASSERT_TRUE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_EQ(ReadFile(Path("EU2.exe")), original);
   EXPECT_EQ(state.Image, original);
@@ -127,7 +127,7 @@ TEST_F(OriginalGameTest, ARestoreTakesTheRestoredBytesAsReadSoThatALaterApplyWri
 
   // Checked against the bytes read at start-up, this apply would be refused.
   state.Effects[3].Level = 9;
-  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder));
+  ASSERT_TRUE(ApplySettings(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_TRUE(recorder.messages.isEmpty());
   EXPECT_EQ(ReadFile(Path("EU2.exe")), BuildImage(WithSite(originalPlan, 3, kInfra, 9)));
 }
@@ -136,7 +136,7 @@ TEST_F(OriginalGameTest, ARestoreRefusedLeavesTheGameAndTheStateAsTheyWereAndSay
   Start(original);
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), OneByteChangedOutsideTheSites(original)));
   const EditState before = state;
-  EXPECT_FALSE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder));
+  EXPECT_FALSE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder).Ok());
   EXPECT_EQ(recorder.messages,
             QStringList{
                 "Error: EU2.exe was not restored and is unchanged: " + Shown("EU2.backup.exe") +
@@ -150,7 +150,7 @@ TEST_F(OriginalGameTest, ARestoreRefusedLeavesTheGameAndTheStateAsTheyWereAndSay
 TEST_F(OriginalGameTest, ARestoreThatCannotWriteTellsThePathAndTheReasonBehindItsText) {
   Start(original);
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::ReadUser));
-  EXPECT_FALSE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder));
+  EXPECT_FALSE(RestoreOriginalGame(state, ResolveGame(state.ExeDir), recorder).Ok());
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::WriteOwner));
   ASSERT_EQ(recorder.details.size(), 1) << recorder.messages.join('\n').toStdString();
   EXPECT_TRUE(

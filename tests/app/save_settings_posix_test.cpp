@@ -26,7 +26,7 @@ TEST(SaveSettingsOnAFullDisk, FailsWithTheSystemsReasonAndLeavesTheOldFileWhole)
   state.ExeDir = game.path();
   state.Image = image;
   state.ImageSize = static_cast<std::int32_t>(image.size());
-  ASSERT_TRUE(CheckAndScan(state, recorder));
+  ASSERT_TRUE(CheckAndScan(state, game.path() + "/EU2.exe").IsDone());
 
   const TinyTmpfs disk(64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
@@ -35,7 +35,7 @@ TEST(SaveSettingsOnAFullDisk, FailsWithTheSystemsReasonAndLeavesTheOldFileWhole)
   ASSERT_TRUE(disk.Fill());
 
   EXPECT_FALSE(
-      SaveSettingsFile(state, ResolveGame(state.ExeDir), disk.Path("campaign.ksr"), recorder));
+      SaveSettingsFile(state, ResolveGame(state.ExeDir), disk.Path("campaign.ksr"), recorder).Ok());
   EXPECT_EQ(recorder.messages,
             QStringList{"Error: Cannot save the settings to \"" + disk.Path("campaign.ksr") +
                         "\": No space left on device. Nothing was saved."});

@@ -30,7 +30,7 @@ class SaveSettingsTest : public ::testing::Test {
     state.ExeDir = dir.path();
     state.Image = image;
     state.ImageSize = static_cast<std::int32_t>(image.size());
-    ASSERT_TRUE(CheckAndScan(state, recorder));
+    ASSERT_TRUE(CheckAndScan(state, dir.path() + "/EU2.exe").IsDone());
   }
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
 
@@ -45,7 +45,8 @@ TEST_F(SaveSettingsTest, TheSavedFileReadsBackAsTheWindowsSettingsAndReplacesAnO
   state.Effects[9] = {kTrade, 0, state.Effects[9].SitePos};
   ASSERT_TRUE(WriteFile(Path("campaign.ksr"), "an older, longer file that must go entirely"));
 
-  ASSERT_TRUE(SaveSettingsFile(state, ResolveGame(state.ExeDir), Path("campaign.ksr"), recorder));
+  ASSERT_TRUE(
+      SaveSettingsFile(state, ResolveGame(state.ExeDir), Path("campaign.ksr"), recorder).Ok());
   EXPECT_TRUE(recorder.messages.isEmpty());
   const QByteArray saved = ReadFile(Path("campaign.ksr"));
   EXPECT_TRUE(saved.startsWith("Research requirements of EU2.exe, saved by orvandel\r\n"));
@@ -77,7 +78,7 @@ TEST_F(SaveSettingsTest, TheGameExecutableAndItsBackupAreRefusedInAnyLetterCase)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     recorder.messages.clear();
-    EXPECT_FALSE(SaveSettingsFile(state, ResolveGame(state.ExeDir), Path(c.name), recorder));
+    EXPECT_FALSE(SaveSettingsFile(state, ResolveGame(state.ExeDir), Path(c.name), recorder).Ok());
     EXPECT_EQ(
         recorder.messages,
         QStringList{"Error: Settings are not saved as \"" + QDir::toNativeSeparators(Path(c.name)) +
@@ -91,7 +92,8 @@ TEST_F(SaveSettingsTest, TheGameExecutableAndItsBackupAreRefusedInAnyLetterCase)
 
 TEST_F(SaveSettingsTest, AFailedSaveNamesThePathAndTheReason) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("taken.ksr"));
-  EXPECT_FALSE(SaveSettingsFile(state, ResolveGame(state.ExeDir), Path("taken.ksr"), recorder));
+  EXPECT_FALSE(
+      SaveSettingsFile(state, ResolveGame(state.ExeDir), Path("taken.ksr"), recorder).Ok());
   ASSERT_EQ(recorder.messages.size(), 1);
   const QString expected = "Error: Cannot save the settings to \"" +
                            QDir::toNativeSeparators(Path("taken.ksr")) + "\": ";

@@ -34,7 +34,7 @@ class SilentRunTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(exeDir + "/EU2.backup.exe", "backup"));
     previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(game.path()));
-    ASSERT_TRUE(RunStartUp(state, exeDir, ResolveGame(exeDir), recorder));
+    ASSERT_TRUE(RunStartUp(state, exeDir, ResolveGame(exeDir), recorder).IsDone());
   }
   void TearDown() override { QDir::setCurrent(previous); }
   std::uint8_t WrittenByte(int k, int offset) const {

@@ -31,7 +31,7 @@ class StartUpTest : public ::testing::Test {
   bool Run(std::optional<testing::SystemFault> fault = {}) {
     testing::SystemRecording system(dir.path());
     if (fault) system.Refuse(*fault);
-    const bool started = RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder);
+    const bool started = RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder).IsDone();
     if (fault) EXPECT_TRUE(system.AllRefused());
     return started;
   }
@@ -61,7 +61,7 @@ TEST_F(StartUpTest, FirstRunScansAndMakesTheBackupAfterItsNotice) {
   // The next run finds the backup and shows nothing.
   EditState next;
   Recorder quiet;
-  ASSERT_TRUE(RunStartUp(next, dir.path(), ResolveGame(dir.path()), quiet));
+  ASSERT_TRUE(RunStartUp(next, dir.path(), ResolveGame(dir.path()), quiet).IsDone());
   EXPECT_TRUE(quiet.messages.isEmpty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(StartUpTest, FailuresBeforeTheBackupEndTheProgramWithOneMessage) {
     }
     EditState fresh;
     Recorder r;
-    EXPECT_FALSE(RunStartUp(fresh, dir.path(), ResolveGame(dir.path()), r)) << c.what;
+    EXPECT_FALSE(RunStartUp(fresh, dir.path(), ResolveGame(dir.path()), r).IsDone()) << c.what;
     EXPECT_EQ(r.messages, QStringList{c.message}) << c.what;
     EXPECT_FALSE(QFile::exists(Path("EU2.backup.exe"))) << c.what;
   }
@@ -150,7 +150,7 @@ TEST_F(StartUpTest, FailedBackupEndsTheProgramAndLeavesNoBackup) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("EU2.backup.exe"));
   EditState fresh;
   Recorder r;
-  EXPECT_FALSE(RunStartUp(fresh, dir.path(), ResolveGame(dir.path()), r));
+  EXPECT_FALSE(RunStartUp(fresh, dir.path(), ResolveGame(dir.path()), r).IsDone());
   EXPECT_EQ(r.messages, expected);
   EXPECT_EQ(Files(), QStringList{"EU2.exe"});
   EXPECT_EQ(ReadFile(Path("EU2.exe")), image);
@@ -201,7 +201,7 @@ TEST_F(StartUpTest, AnAllLandGameTakesItsLayoutFromABackupThatIsACopy) {
     }
     EditState game;
     Recorder shown;
-    ASSERT_TRUE(RunStartUp(game, folder.path(), ResolveGame(folder.path()), shown));
+    ASSERT_TRUE(RunStartUp(game, folder.path(), ResolveGame(folder.path()), shown).IsDone());
     EXPECT_EQ(game.LayoutKnown, c.known);
     if (c.known) {
       EXPECT_TRUE(game.Layout24);

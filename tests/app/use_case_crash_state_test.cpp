@@ -53,19 +53,20 @@ class UseCaseCrashStateTest : public ::testing::Test {
     const GameFiles files = ResolveGame(game.path());
     switch (useCase) {
       case UseCase::kApply:
-        EXPECT_EQ(
-            ApplySettingsFile(files, settings.path() + "/merchants.ksr", false, reporter).status,
-            Outcome::kDone);
+        EXPECT_EQ(ApplySettingsFile(files, settings.path() + "/merchants.ksr", false, reporter)
+                      .status()
+                      .kind,
+                  Status::Kind::kDone);
         break;
       case UseCase::kRestore:
-        EXPECT_EQ(RestoreGame(files, reporter), Outcome::kDone);
+        EXPECT_EQ(RestoreGame(files, reporter).kind, Status::Kind::kDone);
         break;
       case UseCase::kSilentRun: {
         // The window's start-up, then its silent run, from the settings' folder.
         const QString previous = QDir::currentPath();
         EXPECT_TRUE(QDir::setCurrent(settings.path()));
         EditState state;
-        EXPECT_TRUE(RunStartUp(state, game.path(), files, reporter));
+        EXPECT_EQ(RunStartUp(state, game.path(), files, reporter).kind, Status::Kind::kDone);
         RunSilentApply(state, files, reporter);
         QDir::setCurrent(previous);
         break;

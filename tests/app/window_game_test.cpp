@@ -8,6 +8,7 @@
 
 #include "image_builder.h"
 #include "qt_printers.h"
+#include "ui/window_text.h"
 
 namespace orvandel {
 namespace {
@@ -94,12 +95,14 @@ TEST_F(WindowGameTest, AFileTheStartUpWouldNotReadIsRefused) {
   for (const QString& name : notTheGame) {
     const GamePlan plan = Plan({"-g", Path("game/" + name)});
     EXPECT_EQ(plan.action, Action::kRefuse);
-    EXPECT_EQ(plan.message, "The window works on the EU2.exe in a game folder, and \"" +
-                                Path("game/" + name) +
-                                "\" is not that file. Give the game's folder with -g, or use "
-                                "orvandel-cli for this file.");
+    EXPECT_EQ(WindowText(plan.refusal),
+              "The window works on the EU2.exe in a game folder, and \"" +
+                  QDir::toNativeSeparators(Path("game/" + name)) +
+                  "\" is not that file. Give the game's folder with -g, or use "
+                  "orvandel-cli for this file.");
   }
-  EXPECT_EQ(Plan({"-g"}).message, "-g needs the game's folder or its EU2.exe after it.");
+  EXPECT_EQ(WindowText(Plan({"-g"}).refusal),
+            "-g needs the game's folder or its EU2.exe after it.");
   EXPECT_EQ(Plan({"-g"}).action, Action::kRefuse);
 }
 
@@ -143,7 +146,7 @@ TEST_F(WindowGameTest, InstalledProgramTakesTheRememberedGameOrAsks) {
   }
   const GamePlan silent = Plan({"-s"}, {}, Path("bin"));
   EXPECT_EQ(silent.action, Action::kRefuse);
-  EXPECT_EQ(silent.message,
+  EXPECT_EQ(WindowText(silent.refusal),
             "No game folder has been chosen yet, so nothing was written. Give the game's folder "
             "with -g (orvandel -s -g FOLDER), or start orvandel once without -s and choose it.");
 }

@@ -33,6 +33,7 @@ namespace {
 using testing::ReadFile;
 using testing::Recorder;
 using testing::WriteFile;
+using Kind = Status::Kind;
 
 constexpr uid_t kNobody = 65534;
 
@@ -41,9 +42,9 @@ class Collector : public Reporter {
  public:
   void Error(const QString& text) override { errors << text; }
   void Information(const QString& text) override { notices << text; }
-  void Fail(const Failure& failure) override { failures << failure; }
+  void Fail(const Status& failure) override { failures << failure; }
   QStringList errors, notices;
-  QList<Failure> failures;
+  QList<Status> failures;
 };
 
 // Runs its undo when the case ends, before its folder is removed.
@@ -188,28 +189,29 @@ TEST(GameThatCannotBeReplaced, GetsNoBackupNoNoticeAndNoChange) {
     ASSERT_TRUE(acting.Acting());
 
     Collector cli;
-    const SettingsFileApply applied =
+    const Result<SettingsFileOutcome> applied =
         ApplySettingsFile(ResolveGame(dir.path()), dir.path() + "/my.ksr", false, cli);
-    EXPECT_EQ(applied.status, Outcome::kCannotWrite);
+    EXPECT_EQ(applied.status().kind, Kind::kWriteRefused);
     ASSERT_EQ(cli.failures.size(), 1);
-    EXPECT_EQ(cli.failures[0].kind, Failure::Kind::kWriteRefused);
+    EXPECT_EQ(cli.failures[0].kind, Kind::kWriteRefused);
     EXPECT_EQ(cli.failures[0].path, game);
     EXPECT_EQ(cli.failures[0].reason, c.reason);
     EXPECT_TRUE(cli.notices.isEmpty());
 
     Recorder window;
-    const std::optional<EditState> state = OpenGameImage(game, window);
-    ASSERT_TRUE(state);
+    const Result<EditState> state = OpenGameImage(game);
+    ASSERT_TRUE(state) << WindowText(state.status()).toStdString();
     EditState edited = *state;
     edited.Effects[21].Level += 1;
-    EXPECT_FALSE(ApplySettings(edited, ResolveGame(edited.ExeDir), window));
+    EXPECT_EQ(ApplySettings(edited, ResolveGame(edited.ExeDir), window).kind, Kind::kWriteRefused);
     EXPECT_EQ(window.messages, QStringList({"Error: Cannot create file \"" +
                                                 testing::ShownPath(game) + "\" on disk !",
                                             "Error: EU2.exe write error!"}));
 
     // The window's restore says why, in the system's words.
     Recorder restore;
-    EXPECT_FALSE(RestoreOriginalGame(edited, ResolveGame(edited.ExeDir), restore));
+    EXPECT_EQ(RestoreOriginalGame(edited, ResolveGame(edited.ExeDir), restore).kind,
+              Kind::kWriteRefused);
     EXPECT_EQ(restore.messages,
               QStringList("Error: EU2.exe was not restored and is unchanged: cannot write \"" +
                           QDir::toNativeSeparators(game) + "\": " + c.reason));
@@ -233,11 +235,11 @@ TEST(FirstApplyWhoseNewFileCannotBeMade, LeavesNoBackupAndNoChange) {
   Collector cli;
   testing::SystemRecording system(dir.path());
   system.Refuse({testing::SystemFault::Call::kCreate, "EU2.exe", ENOSPC});
-  const SettingsFileApply applied =
+  const Result<SettingsFileOutcome> applied =
       ApplySettingsFile(ResolveGame(dir.path()), dir.path() + "/my.ksr", false, cli);
-  EXPECT_EQ(applied.status, Outcome::kCannotWrite);
+  EXPECT_EQ(applied.status().kind, Kind::kCannotCreate);
   ASSERT_EQ(cli.failures.size(), 1);
-  EXPECT_EQ(cli.failures[0].kind, Failure::Kind::kCannotCreate);
+  EXPECT_EQ(cli.failures[0].kind, Kind::kCannotCreate);
   EXPECT_TRUE(cli.notices.isEmpty());
   EXPECT_EQ(ReadFile(game), original);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),

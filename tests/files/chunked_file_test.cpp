@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
+#include <optional>
 
 #include "files/paths.h"
 #include "files/whole_read.h"
@@ -20,12 +22,24 @@ namespace {
 using testing::Recorder;
 using testing::WriteFile;
 
+// The bytes of the next chunk, or nothing where the read failed.
+std::optional<QByteArrayView> NextChunk(ChunkedFile& file, qint64 count) {
+  const Result<QByteArrayView> next = file.Next(count);
+  if (!next) return std::nullopt;
+  return *next;
+}
+
 class ChunkedFileTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
+  // Opens `name`; a failure fails the test, in the window's words.
+  std::unique_ptr<ChunkedFile> Open(const QString& name) {
+    Result<std::unique_ptr<ChunkedFile>> opened = ChunkedFile::Open(name);
+    EXPECT_TRUE(opened) << WindowText(opened.status()).toStdString();
+    return opened ? std::move(*opened) : nullptr;
+  }
 
   QTemporaryDir dir;
-  Recorder recorder;
 };
 
 // Every byte arrives once, in order, whatever the size of the chunks asked.
@@ -35,20 +49,19 @@ TEST_F(ChunkedFileTest, ChunksHandBackTheWholeFileInOrder) {
   ASSERT_TRUE(WriteFile(Path("a.bin"), content));
   for (const qint64 chunk : {1, 7, 999, 1000, 4096}) {
     SCOPED_TRACE(chunk);
-    const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(Path("a.bin"), recorder);
+    const std::unique_ptr<ChunkedFile> file = Open(Path("a.bin"));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Size(), 1000);
     QByteArray read;
     for (;;) {
-      const std::optional<QByteArrayView> next = file->Next(chunk, recorder);
-      ASSERT_TRUE(next);
+      const Result<QByteArrayView> next = file->Next(chunk);
+      ASSERT_TRUE(next) << WindowText(next.status()).toStdString();
       if (next->isEmpty()) break;
       EXPECT_EQ(next->size(), std::min<qint64>(chunk, 1000 - read.size()));
       read += *next;
     }
     EXPECT_EQ(read, content);
   }
-  EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
 // The same failure, the same message as a whole read of that file gives.
@@ -78,12 +91,15 @@ TEST_F(ChunkedFileTest, FailuresShowTheMessagesOfAWholeRead) {
       system.Refuse(*c.fault);
     }
     Recorder whole;
-    EXPECT_FALSE(ReadWholeFile(Path(c.name), whole));
+    EXPECT_FALSE(Reported(ReadWholeFile(Path(c.name)).status(), whole).Ok());
     ASSERT_EQ(whole.messages.size(), 1);
+    // Where the file opens, its first chunk is to fail as the whole read did.
     Recorder chunked;
-    const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(Path(c.name), chunked);
+    const Result<std::unique_ptr<ChunkedFile>> file = ChunkedFile::Open(Path(c.name));
     if (file) {
-      EXPECT_FALSE(file->Next(4, chunked));
+      EXPECT_FALSE(Reported((*file)->Next(4).status(), chunked).Ok());
+    } else {
+      chunked.Fail(file.status());
     }
     EXPECT_EQ(chunked.messages, whole.messages);
   }
@@ -94,29 +110,29 @@ TEST_F(ChunkedFileTest, FailuresShowTheMessagesOfAWholeRead) {
 TEST_F(ChunkedFileTest, AFileThatShrinksFailsAndOneThatGrowsReadsOn) {
   ASSERT_TRUE(WriteFile(Path("f"), "0123456789"));
   {
-    const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(Path("f"), recorder);
+    const std::unique_ptr<ChunkedFile> file = Open(Path("f"));
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->Next(4, recorder), QByteArrayView("0123"));
+    EXPECT_EQ(NextChunk(*file, 4), QByteArrayView("0123"));
     ASSERT_TRUE(QFile::resize(Path("f"), 6));
-    FailureCatcher caught;
-    EXPECT_FALSE(file->Next(4, caught));
-    ASSERT_TRUE(caught.caught);
-    EXPECT_EQ(caught.caught->kind, Failure::Kind::kShortRead);
-    EXPECT_EQ(caught.caught->path, FullPath(Path("f")));
-    EXPECT_EQ(caught.caught->reason, "6 of 10 bytes read; the file changed meanwhile");
+    const Result<QByteArrayView> shrunk = file->Next(4);
+    EXPECT_FALSE(shrunk);
+    const Status& failure = shrunk.status();
+    EXPECT_EQ(failure.kind, Status::Kind::kShortRead);
+    EXPECT_EQ(failure.path, FullPath(Path("f")));
+    EXPECT_EQ(failure.reason, "6 of 10 bytes read; the file changed meanwhile");
   }
   ASSERT_TRUE(WriteFile(Path("f"), "0123456789"));
-  const std::unique_ptr<ChunkedFile> file = ChunkedFile::Open(Path("f"), recorder);
+  const std::unique_ptr<ChunkedFile> file = Open(Path("f"));
   ASSERT_TRUE(file);
-  EXPECT_EQ(file->Next(8, recorder), QByteArrayView("01234567"));
+  EXPECT_EQ(NextChunk(*file, 8), QByteArrayView("01234567"));
   QFile append(Path("f"));
   ASSERT_TRUE(append.open(QIODevice::Append));
   ASSERT_EQ(append.write("ab"), 2);
   append.close();
   EXPECT_EQ(file->Size(), 10);
-  EXPECT_EQ(file->Next(8, recorder), QByteArrayView("89ab"));
-  EXPECT_EQ(file->Next(8, recorder), QByteArrayView());
-  EXPECT_TRUE(recorder.messages.isEmpty());
+  EXPECT_EQ(NextChunk(*file, 8), QByteArrayView("89ab"));
+  // The end: no bytes, and no failure.
+  EXPECT_EQ(NextChunk(*file, 8), QByteArrayView());
 }
 
 }  // namespace

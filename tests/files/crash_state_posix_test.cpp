@@ -10,7 +10,8 @@
 #include "files/copy.h"
 #include "files/replace.h"
 #include "image_builder.h"
-#include "recorder.h"
+#include "qt_printers.h"
+#include "ui/window_text.h"
 
 namespace orvandel {
 namespace {
@@ -31,11 +32,12 @@ TEST(CrashStateOnFat, AFirstApplyNeverLeavesAPatchedGameWithoutItsBackup) {
   std::vector<DiskStep> steps;
   {
     const testing::SystemRecording system(drive.Folder());
-    testing::Recorder reporter;
     const FolderLock lock(drive.Folder());
-    ASSERT_TRUE(
-        CopyFileWithoutReplacing(drive.Path("EU2.exe"), drive.Path("EU2.backup.exe"), lock));
-    ASSERT_TRUE(ReplaceFileContent(drive.Path("EU2.exe"), patched, reporter));
+    const Status copied =
+        CopyFileWithoutReplacing(drive.Path("EU2.exe"), drive.Path("EU2.backup.exe"), lock);
+    ASSERT_TRUE(copied.IsDone()) << WindowText(copied).toStdString();
+    const Status replaced = ReplaceFileContent(drive.Path("EU2.exe"), patched);
+    ASSERT_TRUE(replaced.IsDone()) << WindowText(replaced).toStdString();
     steps = system.Steps();
   }
   // Renamed into place, as no link can be made here.

@@ -11,7 +11,8 @@
 #include "files/copy.h"
 #include "files/replace.h"
 #include "image_builder.h"
-#include "recorder.h"
+#include "qt_printers.h"
+#include "ui/window_text.h"
 
 namespace orvandel {
 namespace {
@@ -25,7 +26,6 @@ using testing::Holds;
 using testing::kAbsent;
 using testing::PowerCuts;
 using testing::ReadFile;
-using testing::Recorder;
 using testing::WriteFile;
 
 constexpr EntryOrder kOrders[] = {EntryOrder::kKept, EntryOrder::kAny};
@@ -42,12 +42,13 @@ class CrashStateTest : public ::testing::Test {
   // replaced.
   std::vector<DiskStep> RecordFirstApply() {
     const testing::SystemRecording system(dir.path());
-    Recorder reporter;
     {
       const FolderLock lock(dir.path());
-      EXPECT_TRUE(CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock));
+      const Status copied = CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock);
+      EXPECT_TRUE(copied.IsDone()) << WindowText(copied).toStdString();
     }
-    EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter));
+    const Status replaced = ReplaceFileContent(Path("EU2.exe"), patched);
+    EXPECT_TRUE(replaced.IsDone()) << WindowText(replaced).toStdString();
     EXPECT_EQ(ReadFile(Path("EU2.exe")), patched);
     EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), original);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -79,8 +80,8 @@ TEST_F(CrashStateTest, AReplaceLeavesTheOldOrTheNewFileAndOnlyTheNewOnceDone) {
     std::vector<DiskStep> steps;
     {
       const testing::SystemRecording system(dir.path());
-      Recorder reporter;
-      ASSERT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter));
+      const Status replaced = ReplaceFileContent(Path("EU2.exe"), patched);
+      ASSERT_TRUE(replaced.IsDone()) << WindowText(replaced).toStdString();
       steps = system.Steps();
     }
     const PowerCuts cuts(initial, steps);
@@ -158,8 +159,8 @@ TEST_F(CrashStateTest, TheRecordingHoldsEveryStepTheSystemMadeInOrder) {
   std::vector<DiskStep> steps;
   {
     const testing::SystemRecording system(dir.path());
-    Recorder reporter;
-    ASSERT_TRUE(ReplaceFileContent(Path("EU2.exe"), patched, reporter));
+    const Status replaced = ReplaceFileContent(Path("EU2.exe"), patched);
+    ASSERT_TRUE(replaced.IsDone()) << WindowText(replaced).toStdString();
     steps = system.Steps();
   }
   using Kind = DiskStep::Kind;

@@ -18,7 +18,6 @@
 namespace orvandel {
 namespace {
 
-using platform::Status;
 using testing::ReadFile;
 using testing::WriteFile;
 

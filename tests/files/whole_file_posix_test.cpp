@@ -42,7 +42,7 @@ TEST_F(WholeFileTest, WriteKeepsOwnerAndGroupWhereTheProcessMaySetThem) {
   struct stat before {};
   ASSERT_EQ(::stat(path.constData(), &before), 0);
 
-  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), "new", recorder));
+  EXPECT_TRUE(Reported(ReplaceFileContent(Path("EU2.exe"), "new"), recorder).IsDone());
   struct stat after {};
   ASSERT_EQ(::stat(path.constData(), &after), 0);
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
@@ -56,7 +56,7 @@ TEST_F(WholeFileTest, WriteThroughASymbolicLinkReplacesItsTarget) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
   ASSERT_TRUE(WriteFile(Path("real/EU2.exe"), "old"));
   ASSERT_TRUE(QFile::link(Path("real/EU2.exe"), Path("EU2.exe")));
-  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), "new", recorder));
+  EXPECT_TRUE(Reported(ReplaceFileContent(Path("EU2.exe"), "new"), recorder).IsDone());
   EXPECT_TRUE(QFileInfo(Path("EU2.exe")).isSymLink());
   EXPECT_EQ(ReadFile(Path("real/EU2.exe")), "new");
 }
@@ -75,20 +75,16 @@ TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
     if (filled) {
       ASSERT_TRUE(disk.Fill());
     }
-    FailureCatcher write;
-    EXPECT_FALSE(ReplaceFileContent(disk.Path("EU2.exe"), bigger, write));
-    ASSERT_TRUE(write.caught);
-    EXPECT_EQ(write.caught->kind,
-              filled ? Failure::Kind::kCannotWrite : Failure::Kind::kShortWrite);
-    EXPECT_EQ(write.caught->reason, "No space left on device");
+    const Status write = ReplaceFileContent(disk.Path("EU2.exe"), bigger);
+    EXPECT_EQ(write.kind, filled ? Status::Kind::kCannotWrite : Status::Kind::kShortWrite);
+    EXPECT_EQ(write.reason, "No space left on device");
     EXPECT_EQ(ReadFile(disk.Path("EU2.exe")), old);
 
     const FolderLock lock(disk.Folder());
-    const CopyOutcome copy =
+    const Status copy =
         CopyFileWithoutReplacing(Path("big.exe"), disk.Path("EU2.backup.exe"), lock);
-    EXPECT_FALSE(copy);
-    ASSERT_TRUE(copy.failure);
-    EXPECT_EQ(copy.failure->reason, "No space left on device");
+    EXPECT_FALSE(copy.Ok());
+    EXPECT_EQ(copy.reason, "No space left on device");
     QStringList expected{"EU2.exe"};
     if (filled) expected << "filler";
     EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
@@ -97,19 +93,19 @@ TEST_F(WholeFileTest, AFullDiskFailsWritesAndCopiesWithTheSystemsReason) {
 
 TEST_F(WholeFileTest, OutputToADeviceIsWrittenDirectlyAndItsFailureReported) {
   if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  FailureCatcher full;
-  EXPECT_EQ(WriteOutputFile("/dev/full", "text", full), ReplaceResult::kUnchanged);
-  ASSERT_TRUE(full.caught);
-  EXPECT_EQ(full.caught->path, "/dev/full");
-  EXPECT_EQ(full.caught->reason, "No space left on device");
+  // The device took no byte: a write failure that changed nothing.
+  const Status full = WriteOutputFile("/dev/full", "text");
+  EXPECT_EQ(full.kind, Status::Kind::kCannotWrite);
+  EXPECT_EQ(full.path, "/dev/full");
+  EXPECT_EQ(full.reason, "No space left on device");
 
-  FailureCatcher null;
-  EXPECT_EQ(WriteOutputFile("/dev/null", "text", null), ReplaceResult::kReplaced);
-  EXPECT_FALSE(null.caught);
+  const Status null = WriteOutputFile("/dev/null", "text");
+  EXPECT_TRUE(null.IsDone()) << WindowText(null).toStdString();
   EXPECT_FALSE(QFileInfo("/dev/null").isFile());
   // A regular file is still replaced in one step.
   ASSERT_TRUE(WriteFile(Path("out.ksr"), "old"));
-  EXPECT_EQ(WriteOutputFile(Path("out.ksr"), "new", null), ReplaceResult::kReplaced);
+  const Status replaced = WriteOutputFile(Path("out.ksr"), "new");
+  EXPECT_TRUE(replaced.IsDone()) << WindowText(replaced).toStdString();
   EXPECT_EQ(ReadFile(Path("out.ksr")), "new");
 }
 

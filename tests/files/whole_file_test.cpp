@@ -28,6 +28,9 @@ class WholeFileTest : public ::testing::Test {
  protected:
   QString Path(const QString& name) const { return dir.path() + "/" + name; }
   QString Shown(const QString& name) const { return testing::ShownPath(Path(name)); }
+  // Reads `name` whole, as the window does: a failure is reported to
+  // `recorder`, in the window's words.
+  Status Read(const QString& name) { return Reported(ReadWholeFile(name).status(), recorder); }
 
   QTemporaryDir dir;
   Recorder recorder;
@@ -35,17 +38,16 @@ class WholeFileTest : public ::testing::Test {
 
 TEST_F(WholeFileTest, ReadHandsBackTheContentFollowedByAZeroByte) {
   ASSERT_TRUE(WriteFile(Path("a.bin"), QByteArray("\x01\x02\xff", 3)));
-  const auto bytes = ReadWholeFile(Path("a.bin"), recorder);
-  ASSERT_TRUE(bytes);
+  const Result<QByteArray> bytes = ReadWholeFile(Path("a.bin"));
+  ASSERT_TRUE(bytes) << WindowText(bytes.status()).toStdString();
   EXPECT_EQ(*bytes, QByteArray("\x01\x02\xff", 3));
   EXPECT_EQ(bytes->constData()[3], '\0');
 
   ASSERT_TRUE(WriteFile(Path("empty"), {}));
-  const auto empty = ReadWholeFile(Path("empty"), recorder);
-  ASSERT_TRUE(empty);
+  const Result<QByteArray> empty = ReadWholeFile(Path("empty"));
+  ASSERT_TRUE(empty) << WindowText(empty.status()).toStdString();
   EXPECT_EQ(empty->size(), 0);
   EXPECT_EQ(empty->constData()[0], '\0');
-  EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
 // Large files are read into a buffer moved to a huge-page boundary: the
@@ -57,26 +59,25 @@ TEST_F(WholeFileTest, LargeReadsHandBackExactlyTheFileOnAHugePageBoundary) {
     QByteArray content(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
     ASSERT_TRUE(WriteFile(Path("large.bin"), content));
-    const auto bytes = ReadWholeFile(Path("large.bin"), recorder);
-    ASSERT_TRUE(bytes);
+    const Result<QByteArray> bytes = ReadWholeFile(Path("large.bin"));
+    ASSERT_TRUE(bytes) << WindowText(bytes.status()).toStdString();
     EXPECT_EQ(*bytes, content);
     EXPECT_EQ(bytes->constData()[size], '\0');
     if (const qint64 boundary = platform::HugePageBoundary(size); boundary > 0) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes->constData()) % boundary, 0u);
     }
   }
-  EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
 TEST_F(WholeFileTest, MessagesNameTheLowerCasedFullPath) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.KSR"));
-  EXPECT_FALSE(ReadWholeFile(Path("Folder.KSR"), recorder));
-  EXPECT_FALSE(ReadWholeFile(Path("ÉTÉ Missing.Exe"), recorder));
+  EXPECT_FALSE(Read(Path("Folder.KSR")).Ok());
+  EXPECT_FALSE(Read(Path("ÉTÉ Missing.Exe")).Ok());
 
   // A relative name is taken from the current directory.
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  EXPECT_FALSE(ReadWholeFile("NoSuch.KSR", recorder));
+  EXPECT_FALSE(Read("NoSuch.KSR").Ok());
   QDir::setCurrent(previous);
 
   EXPECT_EQ(recorder.messages,
@@ -111,7 +112,7 @@ TEST_F(WholeFileTest, EveryReadFailureShowsExactlyItsOneMessage) {
     Recorder r;
     SystemRecording system(dir.path());
     system.Refuse(c.fault);
-    EXPECT_FALSE(ReadWholeFile(Path("Game.exe"), r));
+    EXPECT_FALSE(Reported(ReadWholeFile(Path("Game.exe")).status(), r).Ok());
     EXPECT_TRUE(system.AllRefused());
     EXPECT_EQ(r.messages, QStringList{c.message});
     EXPECT_TRUE(r.details.value(0).contains(c.reason)) << r.details.value(0).toStdString();
@@ -123,7 +124,7 @@ TEST_F(WholeFileTest, FilesOf2GiBOrMoreAreRefusedNotTruncated) {
   ASSERT_TRUE(big.open(QIODevice::WriteOnly));
   ASSERT_TRUE(big.resize(qint64(1) << 31));  // sparse: takes no disk space
   big.close();
-  EXPECT_FALSE(ReadWholeFile(Path("big"), recorder));
+  EXPECT_FALSE(Read(Path("big")).Ok());
   EXPECT_EQ(recorder.messages, QStringList{"Error: Cannot alocate 2147483648 bytes !"});
 }
 
@@ -134,13 +135,13 @@ TEST_F(WholeFileTest, WriteReplacesTheContentAndKeepsPermissions) {
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), permissions));
   // As the system keeps them: Windows keeps no more than a read-only mark.
   const QFile::Permissions stored = QFile::permissions(Path("EU2.exe"));
-  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), "new", recorder));
+  EXPECT_TRUE(Reported(ReplaceFileContent(Path("EU2.exe"), "new"), recorder).IsDone());
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "new");
   EXPECT_EQ(QFile::permissions(Path("EU2.exe")), stored);
 
-  EXPECT_TRUE(ReplaceFileContent(Path("EU2.exe"), QByteArrayView(), recorder));
+  EXPECT_TRUE(Reported(ReplaceFileContent(Path("EU2.exe"), QByteArrayView()), recorder).IsDone());
   EXPECT_EQ(QFileInfo(Path("EU2.exe")).size(), 0);
-  EXPECT_TRUE(ReplaceFileContent(Path("created.exe"), "x", recorder));
+  EXPECT_TRUE(Reported(ReplaceFileContent(Path("created.exe"), "x"), recorder).IsDone());
   EXPECT_EQ(ReadFile(Path("created.exe")), "x");
   EXPECT_TRUE(recorder.messages.isEmpty());
   // No temporary file is left behind.
@@ -181,7 +182,7 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
     {
       SystemRecording system(dir.path());
       system.Refuse(c.fault);
-      EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched bytes", r));
+      EXPECT_FALSE(Reported(ReplaceFileContent(Path("EU2.exe"), "patched bytes"), r).Ok());
       EXPECT_TRUE(system.AllRefused());
     }
     EXPECT_EQ(r.messages, QStringList{c.message});
@@ -197,15 +198,15 @@ TEST_F(WholeFileTest, EveryWriteFailureShowsItsOneMessageAndLeavesTheFileAsItWas
 TEST_F(WholeFileTest, AFolderNotSyncedAfterTheRenameIsAChangeNotConfirmed) {
   ORVANDEL_NEEDS_SYSTEM_RECORDING();
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "original"));
-  FailureCatcher caught;
+  Status replaced;
   {
     SystemRecording system(dir.path());
     system.Refuse({Call::kSyncFolder});
-    EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched", caught));
+    replaced = ReplaceFileContent(Path("EU2.exe"), "patched");
   }
-  ASSERT_TRUE(caught.caught);
-  EXPECT_EQ(caught.caught->kind, Failure::Kind::kChangedUnconfirmed);
-  EXPECT_EQ(caught.caught->reason, "Input/output error");
+  EXPECT_FALSE(replaced.Ok());
+  EXPECT_EQ(replaced.kind, Status::Kind::kChangedUnconfirmed);
+  EXPECT_EQ(replaced.reason, "Input/output error");
   EXPECT_EQ(ReadFile(Path("EU2.exe")), "patched");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"EU2.exe"});
 }
@@ -214,9 +215,10 @@ TEST_F(WholeFileTest, ReadOnlyTargetOrFolderIsRefusedEvenForRoot) {
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "original"));
   ASSERT_TRUE(QFile::setPermissions(Path("EU2.exe"), QFile::ReadOwner | QFile::ReadGroup));
   ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.exe"));
-  EXPECT_FALSE(ReplaceFileContent(Path("EU2.exe"), "patched", recorder));
-  EXPECT_FALSE(ReplaceFileContent(Path("Folder.exe"), "patched", recorder));
-  EXPECT_FALSE(ReplaceFileContent(Path("no/such/folder/EU2.exe"), "patched", recorder));
+  for (const QString name : {"EU2.exe", "Folder.exe", "no/such/folder/EU2.exe"}) {
+    EXPECT_FALSE(Reported(ReplaceFileContent(Path(name), "patched"), recorder).Ok())
+        << name.toStdString();
+  }
   EXPECT_EQ(recorder.messages,
             QStringList({"Error: Cannot create file \"" + Shown("EU2.exe") + "\" on disk !",
                          "Error: Cannot create file \"" + Shown("Folder.exe") + "\" on disk !",
@@ -252,19 +254,18 @@ TEST_F(WholeFileTest, CopyAppearsOnlyWhenCompleteAndNeverReplaces) {
   };
   // The folder's files, hidden ones too: the lock leaves none.
   const auto files = [this] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
-  EXPECT_TRUE(copy("EU2.backup.exe"));
+  EXPECT_EQ(copy("EU2.backup.exe").kind, Status::Kind::kDone);
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
 
   // A backup already there stays as it is, whatever it holds.
   ASSERT_TRUE(WriteFile(Path("EU2.exe"), "patched"));
-  EXPECT_TRUE(copy("EU2.backup.exe"));
+  EXPECT_EQ(copy("EU2.backup.exe").kind, Status::Kind::kAlreadyDone);
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
   // A folder of that name is no backup, and is not replaced either.
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder.exe"));
-  const CopyOutcome onFolder = copy("folder.exe");
-  EXPECT_FALSE(onFolder);
-  ASSERT_TRUE(onFolder.failure);
-  EXPECT_EQ(onFolder.failure->reason, "Is a directory");
+  const Status onFolder = copy("folder.exe");
+  EXPECT_FALSE(onFolder.Ok());
+  EXPECT_EQ(onFolder.reason, "Is a directory");
   EXPECT_EQ(files(), QStringList({"EU2.backup.exe", "EU2.exe"}));
 }
 
@@ -276,8 +277,7 @@ TEST_F(WholeFileTest, ACopyThatFailsLeavesNothingAndOneNotConfirmedIsThere) {
     SystemRecording system(dir.path());
     system.Refuse(fault);
     const FolderLock lock(dir.path());
-    const CopyOutcome outcome =
-        CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock);
+    const Status outcome = CopyFileWithoutReplacing(Path("EU2.exe"), Path("EU2.backup.exe"), lock);
     EXPECT_TRUE(system.AllRefused());
     return outcome;
   };
@@ -286,16 +286,14 @@ TEST_F(WholeFileTest, ACopyThatFailsLeavesNothingAndOneNotConfirmedIsThere) {
   for (const SystemFault& fault : {SystemFault{Call::kWrite, "EU2.backup.exe", ENOSPC},
                                    SystemFault{Call::kSyncFile, "EU2.backup.exe"}}) {
     SCOPED_TRACE(static_cast<int>(fault.call));
-    const CopyOutcome failed = copy(fault);
-    ASSERT_TRUE(failed.failure);
-    EXPECT_EQ(failed.failure->kind, Failure::Kind::kBackupNotMade);
+    const Status failed = copy(fault);
+    EXPECT_EQ(failed.kind, Status::Kind::kBackupNotMade);
     EXPECT_EQ(files(), QStringList{"EU2.exe"});
   }
   // A backup whose entry may not be on the disk is not reported made, nor
   // missing: it is there, unconfirmed.
-  const CopyOutcome unconfirmed = copy({Call::kSyncFolder});
-  ASSERT_TRUE(unconfirmed.failure);
-  EXPECT_EQ(unconfirmed.failure->kind, Failure::Kind::kBackupUnconfirmed);
+  const Status unconfirmed = copy({Call::kSyncFolder});
+  EXPECT_EQ(unconfirmed.kind, Status::Kind::kBackupUnconfirmed);
   EXPECT_EQ(ReadFile(Path("EU2.backup.exe")), content);
 }
 

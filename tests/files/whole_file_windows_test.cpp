@@ -72,18 +72,15 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
     Handle held = HoldOpen(game);
     ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
 
-    const std::optional<Failure> trial = WhyCannotReplace(game);
-    ASSERT_TRUE(trial);
-    EXPECT_EQ(trial->kind, Failure::Kind::kHeldOpen);
-    FailureCatcher write;
-    EXPECT_FALSE(ReplaceFileContent(game, "patched", write));
-    ASSERT_TRUE(write.caught);
-    EXPECT_EQ(write.caught->kind, Failure::Kind::kHeldOpen);
-    EXPECT_EQ(write.caught->reason,
+    const Status trial = WhyCannotReplace(game);
+    EXPECT_EQ(trial.kind, Status::Kind::kHeldOpen);
+    const Status write = ReplaceFileContent(game, "patched");
+    EXPECT_EQ(write.kind, Status::Kind::kHeldOpen);
+    EXPECT_EQ(write.reason,
               "another program has it open (the game while it runs, or a virus scan); close the "
               "game first");
     testing::Recorder window;
-    window.Fail(*write.caught);
+    window.Fail(write);
     EXPECT_EQ(window.messages,
               QStringList{"Error: Cannot write file: \"" + testing::ShownPath(game) +
                           "\" ! Another program has it open: close the game first."});
@@ -95,12 +92,14 @@ TEST(WholeFileOnWindows, AFileHeldOpenIsNeitherReplacedNorTriedAndTheMessageSays
     const QString backup = folder + "/EU2.backup.exe";
     {
       const FolderLock lock(folder);
-      const CopyOutcome copy = CopyFileWithoutReplacing(game, backup, lock);
-      EXPECT_TRUE(copy) << copy.failure->reason.toStdString();
+      const Status copy = CopyFileWithoutReplacing(game, backup, lock);
+      EXPECT_TRUE(copy.IsDone()) << copy.reason.toStdString();
     }
     EXPECT_EQ(ReadFile(backup), "original");
-    EXPECT_FALSE(WhyCannotReplace(game));
-    EXPECT_TRUE(ReplaceFileContent(game, "patched", write));
+    const Status again = WhyCannotReplace(game);
+    EXPECT_TRUE(again.IsDone()) << again.reason.toStdString();
+    const Status written = ReplaceFileContent(game, "patched");
+    EXPECT_TRUE(written.IsDone()) << written.reason.toStdString();
     EXPECT_EQ(ReadFile(game), "patched");
     EXPECT_EQ(Entries(folder), QStringList({"EU2.backup.exe", "EU2.exe"}));
   }
@@ -173,7 +172,7 @@ TEST(WholeFileOnWindows, HoldsAsShortAsAScanAreWaitedOutAndLongerOnesReported) {
   const struct {
     const char* name;
     const char* held;  // the file a scanner holds
-    std::function<platform::Status(const QString& folder)> call;
+    std::function<Status(const QString& folder)> call;
     QStringList after;  // the folder's files once done
   } calls[] = {
       {"the held-open check",
@@ -205,7 +204,7 @@ TEST(WholeFileOnWindows, HoldsAsShortAsAScanAreWaitedOutAndLongerOnesReported) {
       const QString folder = GameFolder(dir, kFolders[1]);
       ASSERT_TRUE(WriteFile(folder + "/EU2.exe", "original"));
       ASSERT_TRUE(WriteFile(folder + "/new", "patched"));
-      platform::Status status;
+      Status status;
       {
         const TimedHold scan(folder + "/" + c.held, hold);
         ASSERT_TRUE(scan.Held());
@@ -216,7 +215,7 @@ TEST(WholeFileOnWindows, HoldsAsShortAsAScanAreWaitedOutAndLongerOnesReported) {
         EXPECT_EQ(Entries(folder), c.after);
         continue;
       }
-      EXPECT_EQ(status.kind, platform::Status::Kind::kHeld);
+      EXPECT_EQ(status.kind, Status::Kind::kHeldOpen);
       EXPECT_EQ(status.reason,
                 "another program has it open (the game while it runs, or a virus scan); close the "
                 "game first");
@@ -241,7 +240,7 @@ TEST(WholeFileOnWindows, AReadWaitsOutAScanThatSharesNothing) {
     scan.reset();
   });
   QFile file(game);
-  const platform::Status opened = platform::OpenToRead(file);
+  const Status opened = platform::OpenToRead(file);
   release.join();
   ASSERT_TRUE(opened.IsDone()) << opened.reason.toStdString();
   EXPECT_EQ(file.readAll(), "original");
@@ -282,9 +281,9 @@ TEST(WholeFileOnWindows, ReasonsAreTheSystemsOwnWords) {
   QTemporaryDir dir;
   ASSERT_TRUE(WriteFile(dir.path() + "/EU2.exe", "original"));
   const FolderLock lock(dir.path());
-  const platform::Status link = platform::RenameWithoutReplacing(
-      dir.path() + "/EU2.exe", dir.path() + "/gone/EU2.backup.exe", lock);
-  EXPECT_EQ(link.kind, platform::Status::Kind::kFailed);
+  const Status link = platform::RenameWithoutReplacing(dir.path() + "/EU2.exe",
+                                                       dir.path() + "/gone/EU2.backup.exe", lock);
+  EXPECT_EQ(link.kind, Status::Kind::kFailed);
   wchar_t words[512] = {};
   ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            ERROR_PATH_NOT_FOUND, 0, words, 512, nullptr),

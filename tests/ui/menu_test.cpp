@@ -193,7 +193,7 @@ TEST_F(MenuTest, RestoreFollowsTheGameOnDiskThatAnotherProgramChangedWhileTheMar
   };
   const auto restoreInProcess = [this] {
     Recorder quiet;
-    ASSERT_EQ(RestoreGame(ResolveGame(game.path()), quiet), Outcome::kDone);
+    ASSERT_EQ(RestoreGame(ResolveGame(game.path()), quiet).kind, Status::Kind::kDone);
   };
   struct Case {
     const char* what;

@@ -108,17 +108,15 @@ QString ConsoleText(const Status& failure) {
              " is made, but the system did not confirm that it is on the disk" + because +
              "; nothing else written";
     case Kind::kOutputIsGame:
-      return "will not write " + path + ": it is the game executable " + related +
-             "; nothing written";
     case Kind::kOutputIsBackup:
-      return "will not write " + path + ": it is the game's backup " + related +
-             "; nothing written";
     case Kind::kOutputTakenForGame:
-      return "will not write " + path + ": it would be taken for the game executable " + related +
-             "; nothing written";
-    case Kind::kOutputTakenForBackup:
-      return "will not write " + path + ": it would be taken for the game's backup " + related +
-             "; nothing written";
+    case Kind::kOutputTakenForBackup: {
+      const Kind kind = failure.kind;
+      const bool itself = kind == Kind::kOutputIsGame || kind == Kind::kOutputIsBackup;
+      const bool game = kind == Kind::kOutputIsGame || kind == Kind::kOutputTakenForGame;
+      return "will not write " + path + ": " + (itself ? "it is " : "it would be taken for ") +
+             (game ? "the game executable " : "the game's backup ") + related + "; nothing written";
+    }
     case Kind::kNoGameGiven:
     case Kind::kNoGameChosen:
     case Kind::kNotTheGameFile:

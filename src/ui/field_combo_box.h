@@ -44,6 +44,10 @@ class FieldComboBox : public QComboBox {
   // Opening the list makes the box's item current again.
   void hidePopup() override {
     QComboBox::hidePopup();
+    // A list never made has no item to clear. QComboBox hides its popup
+    // whenever the box is hidden, as every box is when the window closes:
+    // asking for the list then would build 26 of them at the end of a run.
+    if (!findChild<QAbstractItemView*>()) return;
     QMetaObject::invokeMethod(
         this,
         [this] {

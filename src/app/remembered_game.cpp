@@ -1,6 +1,5 @@
 #include "app/remembered_game.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>

@@ -53,11 +53,7 @@ class ForwardingReporter : public Reporter {
 class TaskReporter : public ForwardingReporter {
  public:
   TaskReporter(Status::Task task, Reporter& next) : ForwardingReporter(next), task_(task) {}
-  void Fail(const Status& failure) override {
-    Status during = failure;
-    during.task = task_;
-    next_.Fail(during);
-  }
+  void Fail(const Status& failure) override { next_.Fail(Status(failure).During(task_)); }
 
  private:
   const Status::Task task_;

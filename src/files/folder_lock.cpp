@@ -27,9 +27,8 @@ FolderLock::FolderLock(const QString& folder, const LockWait& wait)
     }
     const Status& status = attempt.status();
     if (!status.IsHeld()) {
-      status_ = status.kind == Status::Kind::kMissing
-                    ? status.As(Status::Kind::kMissing, folder)
-                    : status.As(Status::Kind::kCannotLock, folder);
+      const bool missing = status.kind == Status::Kind::kMissing;
+      status_ = status.As(missing ? Status::Kind::kMissing : Status::Kind::kCannotLock, folder);
       break;
     }
     const std::chrono::milliseconds waited{clock.elapsed()};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include "files/chunked_file.h"
 #include "files/platform.h"

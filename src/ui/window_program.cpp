@@ -1,7 +1,6 @@
 #include "ui/window_program.h"
 
 #include <QAction>
-#include <QDir>
 #include <QKeySequence>
 #include <QTimer>
 

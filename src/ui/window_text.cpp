@@ -10,6 +10,9 @@
 namespace orvandel {
 namespace {
 
+// A path in double quotes, as given, with the system's separators.
+QString Quoted(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
+
 // The window's fixed texts show paths with only A..Z lower-cased, with
 // backslashes on Windows.
 QString Lowered(const QString& path) {
@@ -331,8 +334,6 @@ QString WindowDetails(const Status& failure) {
   if (!help.isEmpty()) lines << help;
   return lines.join('\n');
 }
-
-QString Quoted(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
 
 QString WindowText(const Status& failure) {
   switch (failure.task) {

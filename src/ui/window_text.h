@@ -10,9 +10,6 @@
 // reason.
 namespace orvandel {
 
-// A path in double quotes, as given, with the system's separators.
-QString Quoted(const QString& path);
-
 // The window's text for a failure: its fixed wording, paths lower-cased; for
 // one met by a restore or a save, that one's words.
 QString WindowText(const Status& failure);

@@ -60,7 +60,9 @@ TEST_F(OriginalGameTest,
   EXPECT_EQ(OriginalSettingText(found->effects[3]), "Original game: infra 7");
   EXPECT_TRUE(DiffersFromOriginal(state.Effects[3], found->effects[3]));
   for (int k = 0; k < kEffectCount; ++k) {
-    if (k != 3) EXPECT_FALSE(DiffersFromOriginal(state.Effects[k], found->effects[k])) << k;
+    if (k != 3) {
+      EXPECT_FALSE(DiffersFromOriginal(state.Effects[k], found->effects[k])) << k;
+    }
   }
 
   ASSERT_TRUE(WriteFile(Path("EU2.backup.exe"), game));

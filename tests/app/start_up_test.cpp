@@ -32,7 +32,9 @@ class StartUpTest : public ::testing::Test {
     testing::SystemRecording system(dir.path());
     if (fault) system.Refuse(*fault);
     const bool started = RunStartUp(state, dir.path(), ResolveGame(dir.path()), recorder).IsDone();
-    if (fault) EXPECT_TRUE(system.AllRefused());
+    if (fault) {
+      EXPECT_TRUE(system.AllRefused());
+    }
     return started;
   }
 
@@ -121,7 +123,9 @@ TEST_F(StartUpTest, ClearsReadOnlyBeforeTheSizeCheck) {
   EXPECT_FALSE(Run());
   const QFile::Permissions after = QFile::permissions(Path("EU2.exe"));
   EXPECT_TRUE(after.testFlag(QFile::WriteOwner));
-  if (everyBitKept) EXPECT_EQ(after & 0x7077, readOnly | QFile::WriteOwner);
+  if (everyBitKept) {
+    EXPECT_EQ(after & 0x7077, readOnly | QFile::WriteOwner);
+  }
   EXPECT_EQ(recorder.messages, QStringList{"Error: EU2.exe does not match!"});
 }
 

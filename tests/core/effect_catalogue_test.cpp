@@ -32,7 +32,9 @@ TEST(EffectCatalogue, NoKeyIsThePrefixOfAnotherAndControlsAreUnique) {
   std::set<std::string_view> controls;
   for (const EffectRecord& a : EffectCatalogue::Records()) {
     for (const EffectRecord& b : EffectCatalogue::Records()) {
-      if (&a != &b) EXPECT_FALSE(b.settingsKey.starts_with(a.settingsKey)) << a.settingsKey;
+      if (&a != &b) {
+        EXPECT_FALSE(b.settingsKey.starts_with(a.settingsKey)) << a.settingsKey;
+      }
     }
     EXPECT_TRUE(controls.insert(a.fieldBox).second);
     EXPECT_TRUE(controls.insert(a.levelBox).second);
